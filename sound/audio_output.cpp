@@ -1,0 +1,180 @@
+#include "sound/audio_output.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kRate = 44100;
+constexpr int32_t kBits = 16;
+constexpr Uint16 kFramesPerBuffer = 4096;
+
+// The fields both threads touch, always accessed whole.
+int32_t load_position(const AudioOutput* out) {
+    return std::atomic_ref<int32_t>(const_cast<int32_t&>(out->position)).load(std::memory_order_relaxed);
+}
+void store_position(AudioOutput* out, int32_t value) {
+    std::atomic_ref<int32_t>(out->position).store(value, std::memory_order_relaxed);
+}
+uint8_t load_mute(const AudioOutput* out) {
+    return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(out->mute)).load(std::memory_order_relaxed);
+}
+
+// Writes frames [first, last) of buffer as silence.
+void zero_frames(uint8_t* buffer, int first, int last) {
+    if (last > first) std::memset(buffer + 2 * first, 0, static_cast<size_t>(last - first) * 2);
+}
+
+// Plays the queue into frames of buffer; the caller holds the audio lock
+// (SDL does, around the callback). Returns the new position.
+int32_t play_locked(SampleList* queue, int32_t position, uint8_t* buffer, int frames) {
+    Sample* head = queue->entries[0];
+    int f = 0;
+    while (f < frames) {
+        const int32_t count = head->count;
+        if (position >= 0 && position < count) {
+            // A run of values that lie inside the head.
+            const int32_t run = std::min(frames - f, count - position);
+            const int32_t* v = head->values + position;
+            uint8_t* b = buffer + 2 * f;
+            for (int32_t i = 0; i < run; ++i) {
+                b[2 * i] = static_cast<uint8_t>(v[i] & 0xFF);
+                b[2 * i + 1] = static_cast<uint8_t>((v[i] >> 8) & 0xFF);
+            }
+            position += run;
+            f += run;
+        } else {
+            // A position outside the head's values plays as 0.
+            buffer[2 * f] = 0;
+            buffer[2 * f + 1] = 0;
+            ++f;
+            position = position < count ? position + 1 : count;
+        }
+        if (position >= count) {
+            sample_list_remove(queue, 0);
+            position = 0;
+            if (queue->count <= 0) {
+                zero_frames(buffer, f, frames);
+                break;
+            }
+            head = queue->entries[0];
+            if (!head) {
+                // A missing head plays as silence, as at the start of a call.
+                zero_frames(buffer, f, frames);
+                break;
+            }
+        }
+    }
+    return position;
+}
+
+}  // namespace
+
+void audio_output_error() {}
+
+AudioOutput* audio_output_open() {
+    if (SDL_Init(SDL_INIT_EVERYTHING) != 0) {
+        audio_output_error();
+        return nullptr;
+    }
+    auto* out = static_cast<AudioOutput*>(std::calloc(1, sizeof(AudioOutput)));
+    if (!out) {
+        audio_output_error();
+        return nullptr;
+    }
+    SDL_AudioSpec desired{};
+    desired.freq = kRate;
+    desired.format = AUDIO_S16LSB;
+    desired.channels = 1;
+    desired.samples = kFramesPerBuffer;
+    desired.callback = audio_output_fill;
+    desired.userdata = out;
+    if (SDL_OpenAudio(&desired, nullptr) < 0) {
+        std::free(out);
+        audio_output_error();
+        return nullptr;
+    }
+    // The device starts paused: the callback cannot run before SDL_PauseAudio.
+    out->rate = kRate;
+    out->bits = kBits;
+    out->sign = 's';
+    out->byte_order = 'l';
+    out->mute = 0;
+    out->queue = sample_list_new();  // a missing queue is made by the first queue call
+    SDL_PauseAudio(0);
+    return out;
+}
+
+void audio_output_close(AudioOutput** owner) {
+    if (!owner || !*owner) return audio_output_error();
+    SDL_PauseAudio(1);
+    SDL_LockAudio();
+    SDL_CloseAudio();
+    SDL_UnlockAudio();
+    AudioOutput* out = *owner;
+    sample_list_destroy(&out->queue);
+    std::free(out);
+    *owner = nullptr;
+}
+
+void audio_output_queue(AudioOutput* output, Sample* sample) {
+    if (!output || !sample) return audio_output_error();
+    SDL_LockAudio();
+    if (!output->queue) output->queue = sample_list_new();
+    sample_list_append(output->queue, sample);
+    SDL_UnlockAudio();
+}
+
+void audio_output_fill(void* userdata, uint8_t* buffer, int len) {
+    auto* out = static_cast<AudioOutput*>(userdata);
+    if (!out || !buffer || len <= 0) return;
+    SampleList* queue = out->queue;
+    if (!queue || queue->count <= 0 || load_mute(out) != 0 || !queue->entries[0]) {
+        std::memset(buffer, 0, static_cast<size_t>(len));
+        return;
+    }
+    const int32_t position = play_locked(queue, load_position(out), buffer, len / 2);
+    store_position(out, position);
+}
+
+int32_t audio_output_position(const AudioOutput* output) {
+    if (!output) { audio_output_error(); return 0; }
+    return load_position(output);
+}
+
+int32_t audio_output_queue_count(const AudioOutput* output) {
+    if (!output) { audio_output_error(); return 0; }
+    SDL_LockAudio();
+    const int32_t count = output->queue ? output->queue->count : 0;
+    SDL_UnlockAudio();
+    return count;
+}
+
+void audio_output_set_mute(AudioOutput* output, uint8_t mute) {
+    if (!output) return audio_output_error();
+    std::atomic_ref<uint8_t>(output->mute).store(mute, std::memory_order_relaxed);
+}
+
+char* audio_output_to_text(const AudioOutput* output) {
+    if (!output) { audio_output_error(); return nullptr; }
+    return static_cast<char*>(std::calloc(1, 1));
+}
+
+AudioOutput* audio_output_from_text(const char* text) {
+    if (!text) audio_output_error();
+    return nullptr;
+}
+
+int audio_output_equal(const AudioOutput* a, const AudioOutput* b) {
+    if (!a || !b) { audio_output_error(); return 0; }
+    return 1;
+}
+
+AudioOutput* audio_output_copy(const AudioOutput* output) {
+    if (!output) audio_output_error();
+    return nullptr;
+}
