@@ -431,9 +431,11 @@ Rgb chrome(Vec n)
         const Rgb horizon{0.015, 0.01, 0.02}, far{0.75, 0.42, 0.18};
         env = mix(horizon, far, std::pow(std::min(-elevation, 1.0), 0.7));
     }
-    const Vec sun = normalized({-0.45, -0.6, 0.66});
-    const double s = std::max(0.0, dot(r, sun));
-    return env * 0.92 + Rgb{1.0, 1.0, 0.95} * (1.4 * power(s, 60));
+    // The sun up left makes a spot on the end caps; a long lamp above the
+    // viewer makes the streak along the top of the tube.
+    const Vec sun = normalized({-0.45, -0.6, 0.66}), lamp = normalized({0.0, -0.96, 0.28});
+    const double s = std::max(0.0, dot(r, sun)), l = std::max(0.0, dot(r, lamp));
+    return env * 0.92 + Rgb{1.0, 1.0, 0.95} * (1.4 * power(s, 60) + 0.9 * power(l, 40));
 }
 
 // Gloss paint of colour base on a surface with normal n.
