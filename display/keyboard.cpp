@@ -1,0 +1,93 @@
+#include "display/keyboard.hpp"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "display/display_internal.hpp"
+
+namespace {
+
+Keyboard* instance = nullptr;
+
+// Every rejected call of this module ends here; it is deliberately silent.
+void keyboard_error() {}
+
+struct FreeDeleter {
+    void operator()(void* block) const { std::free(block); }
+};
+
+}  // namespace
+
+Keyboard* keyboard_create() {
+    if (!screen_exists()) {
+        keyboard_error();
+        return nullptr;
+    }
+    if (instance != nullptr) {
+        return instance;
+    }
+    std::unique_ptr<Keyboard, FreeDeleter> keyboard(
+        static_cast<Keyboard*>(std::calloc(1, sizeof(Keyboard))));
+    std::unique_ptr<int8_t, FreeDeleter> keys(
+        static_cast<int8_t*>(std::calloc(KEYBOARD_BUFFER_SIZE, sizeof(int8_t))));
+    if (!keyboard || !keys) {
+        keyboard_error();
+        return nullptr;
+    }
+    keyboard->keys = keys.release();
+    instance = keyboard.release();
+    return instance;
+}
+
+void keyboard_poll(Keyboard* keyboard) {
+    if (keyboard == nullptr || keyboard != instance || keyboard->keys == nullptr) {
+        keyboard_error();
+        return;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_KEYDOWN) {
+            keyboard->keys[0] = static_cast<int8_t>(event.key.keysym.sym & 0xFF);
+        } else if (event.type == SDL_KEYUP) {
+            keyboard->keys[0] = 0;
+        }
+    }
+}
+
+void keyboard_destroy(Keyboard** owner) {
+    if (owner == nullptr || *owner == nullptr) {
+        return;
+    }
+    if (*owner != instance) {
+        keyboard_error();
+        return;
+    }
+    std::free((*owner)->keys);
+    std::free(*owner);
+    *owner = nullptr;
+    instance = nullptr;
+}
+
+char* keyboard_to_text(const Keyboard* keyboard) {
+    if (keyboard == nullptr) {
+        keyboard_error();
+        return nullptr;
+    }
+    auto* text = static_cast<char*>(std::malloc(1));
+    if (text == nullptr) {
+        keyboard_error();
+        return nullptr;
+    }
+    text[0] = '\0';
+    return text;
+}
+
+Keyboard* keyboard_from_text(const char*) { return nullptr; }
+
+int keyboard_equal(const Keyboard* a, const Keyboard* b) {
+    return a != nullptr && a == b ? 1 : 0;
+}
+
+Keyboard* keyboard_copy(const Keyboard*) { return nullptr; }

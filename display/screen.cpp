@@ -1,0 +1,261 @@
+#include "display/screen.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "display/display_internal.hpp"
+
+namespace {
+
+// A window (not full screen, not resizable), any pixel depth accepted, no
+// double buffering requested.
+constexpr Uint32 VIDEO_FLAGS = SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_ANYFORMAT;
+static_assert(VIDEO_FLAGS == 0x10000005);
+constexpr const char* CAPTION = "QIRODEMO";
+constexpr int32_t INITIAL_SIDE = 256;
+
+// The Image's layout as SDL describes it; the top byte is declared as alpha
+// and switched off before any blit reads it.
+constexpr Uint32 IMAGE_RMASK = 0x00FF0000;
+constexpr Uint32 IMAGE_GMASK = 0x0000FF00;
+constexpr Uint32 IMAGE_BMASK = 0x000000FF;
+constexpr Uint32 IMAGE_AMASK = 0xFF000000;
+
+Screen* instance = nullptr;
+SDL_Surface* window_surface = nullptr;
+Uint32 video_flags = 0;
+bool double_buffered = false;
+// Decided at each mode change: the window surface has the Image's layout
+// and size, so the presents may copy or exchange pixel memory directly.
+bool direct_layout = false;
+// Decided at each mode change: the window uses a palette.
+bool palettized = false;
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+// Every rejected call of this module ends here; it is deliberately silent.
+void screen_error() {}
+
+bool is_instance(const Screen* screen) { return screen != nullptr && screen == instance; }
+
+void forget_surface() {
+    window_surface = nullptr;
+    double_buffered = false;
+    direct_layout = false;
+    palettized = false;
+}
+
+bool has_image_layout(const SDL_Surface* surface, int32_t width, int32_t height) {
+    const SDL_PixelFormat* format = surface->format;
+    return format != nullptr && format->BitsPerPixel == 32 && format->BytesPerPixel == 4 &&
+           format->Rmask == IMAGE_RMASK && format->Gmask == IMAGE_GMASK &&
+           format->Bmask == IMAGE_BMASK && surface->w == width && surface->h == height &&
+           static_cast<int64_t>(surface->pitch) == static_cast<int64_t>(width) * 4;
+}
+
+// The checks shared by the copy and the exchange present.
+bool present_allowed(const Screen* screen, const Image* image) {
+    return is_instance(screen) && window_surface != nullptr && image != nullptr &&
+           image->pixels != nullptr && image->width == screen->width &&
+           image->height == screen->height;
+}
+
+// Makes the whole window visible.
+void show_window() {
+    if (double_buffered) {
+        SDL_Flip(window_surface);
+    } else {
+        SDL_UpdateRect(window_surface, 0, 0, 0, 0);
+    }
+}
+
+// A 16-bit 5-6-5 copy of a 32-bit surface. Palette windows are fed from this
+// form: SDL 1.2.15's direct 0x00RRGGBB-to-palette blitter repeats the first
+// source pixel over the whole surface, while the general one maps every
+// pixel. 5-6-5 keeps the 3-3-2 bits the palette mapping looks at.
+SDL_Surface* to_rgb565(SDL_Surface* source) {
+    SurfacePtr middle(SDL_CreateRGBSurface(SDL_SWSURFACE, source->w, source->h, 16, 0xF800,
+                                           0x07E0, 0x001F, 0));
+    if (!middle) {
+        return nullptr;
+    }
+    SDL_SetAlpha(source, 0, SDL_ALPHA_OPAQUE);
+    if (SDL_UpperBlit(source, nullptr, middle.get(), nullptr) != 0) {
+        return nullptr;
+    }
+    return middle.release();
+}
+
+// Blits the top-left part common to the image and the window in the
+// window's format, then shows the window. The checks are the caller's.
+void convert_and_show(const Screen* screen, const Image* image) {
+    const int32_t width = std::min({image->width, screen->width, window_surface->w});
+    const int32_t height = std::min({image->height, screen->height, window_surface->h});
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    // SDL reads the image in place, with the image's own row length, and
+    // never writes to it.
+    SurfacePtr source(SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(image->pixels), width,
+                                               height, 32, image->width * 4, IMAGE_RMASK,
+                                               IMAGE_GMASK, IMAGE_BMASK, IMAGE_AMASK));
+    if (!source) {
+        screen_error();
+        return;
+    }
+    SurfacePtr converted(palettized ? to_rgb565(source.get()) : SDL_DisplayFormat(source.get()));
+    if (!converted) {
+        screen_error();
+        return;
+    }
+    SDL_UpperBlit(converted.get(), nullptr, window_surface, nullptr);
+    show_window();
+}
+
+}  // namespace
+
+bool screen_exists() { return instance != nullptr; }
+
+Screen* screen_create() {
+    if (instance != nullptr) {
+        screen_error();
+        return instance;
+    }
+    video_flags = VIDEO_FLAGS;
+    auto* screen = static_cast<Screen*>(std::calloc(1, sizeof(Screen)));
+    if (screen == nullptr) {
+        screen_error();
+        return nullptr;
+    }
+    instance = screen;
+    screen_set_mode(screen, INITIAL_SIDE, INITIAL_SIDE);
+    return screen;
+}
+
+void screen_set_mode(Screen* screen, int32_t width, int32_t height) {
+    if (!is_instance(screen) || width < 0 || height < 0 || width > SCREEN_MAX_SIDE ||
+        height > SCREEN_MAX_SIDE) {
+        screen_error();
+        return;
+    }
+    if (window_surface != nullptr) {
+        SDL_FreeSurface(window_surface);  // SDL ignores this for the window surface
+    }
+    forget_surface();
+    SDL_Surface* surface = SDL_SetVideoMode(width, height, 0, video_flags);
+    if (surface == nullptr) {
+        screen_error();
+        return;
+    }
+    window_surface = surface;
+    SDL_WM_SetCaption(CAPTION, CAPTION);
+    screen->depth = surface->format->BitsPerPixel;
+    screen->width = width;
+    screen->height = height;
+    double_buffered = (surface->flags & SDL_DOUBLEBUF) != 0;
+    direct_layout = has_image_layout(surface, width, height);
+    palettized = surface->format->BytesPerPixel == 1;
+}
+
+bool screen_is_open(const Screen* screen) {
+    return is_instance(screen) && window_surface != nullptr;
+}
+
+void screen_present(Screen* screen, const Image* image) {
+    if (!present_allowed(screen, image)) {
+        screen_error();
+        return;
+    }
+    if (!direct_layout) {
+        convert_and_show(screen, image);
+        return;
+    }
+    if (SDL_LockSurface(window_surface) != 0) {
+        screen_error();
+        return;
+    }
+    if (window_surface->pixels != nullptr) {
+        std::memcpy(window_surface->pixels, image->pixels,
+                    static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4);
+    }
+    SDL_UnlockSurface(window_surface);
+    show_window();
+}
+
+void screen_present_swap(Screen* screen, Image* image) {
+    if (!present_allowed(screen, image)) {
+        screen_error();
+        return;
+    }
+    if (!direct_layout) {
+        convert_and_show(screen, image);
+        return;
+    }
+    if (SDL_LockSurface(window_surface) != 0) {
+        screen_error();
+        return;
+    }
+    void* own_pixels = window_surface->pixels;
+    window_surface->pixels = image->pixels;
+    show_window();
+    window_surface->pixels = own_pixels;
+    SDL_UnlockSurface(window_surface);
+}
+
+void screen_present_convert(Screen* screen, const Image* image) {
+    if (!is_instance(screen) || window_surface == nullptr || image == nullptr ||
+        image->pixels == nullptr || image->width > SCREEN_MAX_SIDE) {
+        screen_error();
+        return;
+    }
+    convert_and_show(screen, image);
+}
+
+void screen_destroy(Screen** owner) {
+    if (owner == nullptr || !is_instance(*owner)) {
+        screen_error();
+        return;
+    }
+    if (window_surface != nullptr) {
+        SDL_FreeSurface(window_surface);  // SDL ignores this for the window surface
+    }
+    forget_surface();
+    std::free(*owner);
+    *owner = nullptr;
+    instance = nullptr;
+}
+
+char* screen_to_text(const Screen* screen) {
+    if (!is_instance(screen)) {
+        screen_error();
+        return nullptr;
+    }
+    auto* text = static_cast<char*>(std::malloc(1));
+    if (text == nullptr) {
+        screen_error();
+        return nullptr;
+    }
+    text[0] = '\0';
+    return text;
+}
+
+Screen* screen_from_text(const char*) { return nullptr; }
+
+int screen_equal(const Screen* a, const Screen* b) {
+    return is_instance(a) && is_instance(b) ? 1 : 0;
+}
+
+Screen* screen_copy(const Screen* screen) {
+    if (!is_instance(screen)) {
+        screen_error();
+        return nullptr;
+    }
+    return instance;
+}
