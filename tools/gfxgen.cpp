@@ -134,7 +134,7 @@ double power(double x, int n)
 
 constexpr int BALL_SIZE = 32;
 
-// Sixteen jewel colours around the hue circle, then a pearl.
+// Fifteen jewel colours around the hue circle, then a pearl.
 constexpr std::array<uint32_t, 16> BALL_COLOURS = {
     0xE0142C,  // ruby
     0xF05A12,  // orange
@@ -295,7 +295,7 @@ Ink letter_ink(char c, double x, double y, const LetterStyle& s)
         const double rb = std::min(r, bowl / 2.0);
         if (x >= 0.0 && x < t && y < h) return Ink::body;
         if (in_round_ring(x, y, 0, 0, w, bowl, 0, rb, rb, 0, t)) return Ink::body;
-        // The leg runs from the bowl's lower middle to the bottom right corner.
+        // The leg runs from where the bowl meets the stem to the bottom right.
         const double ax = t * 0.8, ay = bowl - t * 0.5, bx = w - t * 0.55, by = h;
         return body_if(y >= bowl - t && y < h && x < w && x >= t && line_distance(x, y, ax, ay, bx, by) < t * 0.52);
     }
@@ -369,7 +369,7 @@ bool in_slit(double y, double height)
 }
 
 // "QIRO" in big leaning letters with "DEMO" beneath at the same width, white
-// on transparent, cropped to its ink. About 300 x 190 pixels, so it fits the
+// on transparent, cropped to its ink: 297 x 208 pixels, so it fits the
 // 320 x 240 frame wherever the logo part jitters it.
 Picture draw_logo()
 {
@@ -416,7 +416,7 @@ constexpr int TUBE_WIDTH = 320;
 constexpr int TUBE_HEIGHT = 48;
 
 // Chrome: the sky and the ground a polished surface with normal n reflects
-// towards the viewer, plus the sun.
+// towards the viewer, plus two lights.
 Rgb chrome(Vec n)
 {
     const Vec view{0.0, 0.0, 1.0};
