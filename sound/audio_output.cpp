@@ -86,6 +86,16 @@ AudioOutput* audio_output_open() {
         audio_output_error();
         return nullptr;
     }
+    // The record is complete before the device exists: the library's audio
+    // thread may call the callback as soon as SDL_OpenAudio has started it
+    // (sdl12-compat keeps the 1.2 pause state outside any lock), so nothing
+    // the callback reads is written unlocked after this point.
+    out->rate = kRate;
+    out->bits = kBits;
+    out->sign = 's';
+    out->byte_order = 'l';
+    out->mute = 0;
+    out->queue = sample_list_new();  // a missing queue is made by the first queue call
     SDL_AudioSpec desired{};
     desired.freq = kRate;
     desired.format = AUDIO_S16LSB;
@@ -94,27 +104,26 @@ AudioOutput* audio_output_open() {
     desired.callback = audio_output_fill;
     desired.userdata = out;
     if (SDL_OpenAudio(&desired, nullptr) < 0) {
+        sample_list_destroy(&out->queue);
         std::free(out);
         audio_output_error();
         return nullptr;
     }
-    // The device starts paused: the callback cannot run before SDL_PauseAudio.
-    out->rate = kRate;
-    out->bits = kBits;
-    out->sign = 's';
-    out->byte_order = 'l';
-    out->mute = 0;
-    out->queue = sample_list_new();  // a missing queue is made by the first queue call
     SDL_PauseAudio(0);
     return out;
 }
 
 void audio_output_close(AudioOutput** owner) {
     if (!owner || !*owner) return audio_output_error();
+    // Pause, then take and release the audio lock: a callback that was still
+    // running has finished, and no new one starts. The device is closed
+    // outside the lock, since closing destroys the lock itself (destroying
+    // it while held is undefined, and the lock is gone before an unlock).
+    // Closing also waits for the audio thread to end.
     SDL_PauseAudio(1);
     SDL_LockAudio();
-    SDL_CloseAudio();
     SDL_UnlockAudio();
+    SDL_CloseAudio();
     AudioOutput* out = *owner;
     sample_list_destroy(&out->queue);
     std::free(out);

@@ -44,9 +44,10 @@ void audio_output_error();
 // sounds silence). Null when SDL_Init or SDL_OpenAudio fails or memory runs
 // out; nothing is printed.
 AudioOutput* audio_output_open();
-// Pauses the device, closes it under the audio lock (so a running callback
-// finishes first), frees the queue (not its Samples) and the record, and
-// nulls *owner. A null address or a null *owner does nothing.
+// Pauses the device, waits on the audio lock for a callback still running,
+// closes the device (outside the lock, which closing destroys), frees the
+// queue (not its Samples) and the record, and nulls *owner. A null address
+// or a null *owner does nothing.
 void audio_output_close(AudioOutput** owner);
 // Appends sample to the play queue under the audio lock, creating the queue
 // when there is none. The same Sample may be queued many times; each entry
