@@ -64,6 +64,16 @@ int32_t first_index(const Raster* raster)
     return int32_t(start < 0 ? start + raster->count : start);
 }
 
+// Fills n pixels with one colour, eight at a time: a fixed-size inner block
+// the compiler turns into vector stores, then the rest one by one.
+void fill_pixels(uint32_t* p, size_t n, uint32_t colour)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (size_t k = 0; k < 8; ++k) p[i + k] = colour;
+    for (; i < n; ++i) p[i] = colour;
+}
+
 uint32_t* row_of(Image* image, int32_t y)
 {
     return image->pixels + size_t(y) * size_t(image->width);
@@ -265,8 +275,7 @@ void raster_draw_rows(const Raster* raster, Image* image)
     const int32_t count = raster->count;
     int32_t index = first_index(raster);
     for (int32_t y = 0; y < image->height; ++y) {
-        uint32_t* row = row_of(image, y);
-        std::fill(row, row + image->width, raster->colours[index]);
+        fill_pixels(row_of(image, y), size_t(image->width), raster->colours[index]);
         if (++index == count) index = 0;
     }
 }
@@ -376,12 +385,16 @@ void raster_smooth(Raster* raster, int32_t radius)
     int32_t leaving_right = int32_t(1 % n);
     int32_t entering_right = int32_t((r + 1) % n);
     const int64_t divisor = 2 * r + 2;
+    const bool narrow_division = divisor <= int64_t(UINT32_MAX / 255);
     uint32_t* out = scratch.get();
     for (int32_t i = 0; i < n; ++i) {
         uint32_t colour = 0;
         for (int ch = 0; ch < 3; ++ch) {
-            int64_t sum = 2 * channel(c[i], ch) + right[ch] + left[ch];
-            colour |= uint32_t(sum / divisor) << (16 - 8 * ch);
+            const int64_t sum = 2 * channel(c[i], ch) + right[ch] + left[ch];
+            // The mean is at most 255 · (2r + 2) / (2r + 2); for the usual
+            // small radii a 32-bit division suffices and is much cheaper.
+            const uint32_t mean = narrow_division ? uint32_t(sum) / uint32_t(divisor) : uint32_t(sum / divisor);
+            colour |= mean << (16 - 8 * ch);
         }
         out[i] = colour;
 
@@ -512,8 +525,7 @@ void image_fill_row(Image* image, int32_t y, uint32_t colour)
 {
     if (!painter_ready(image)) return;
     if (y < 0 || y >= image->height || image->width <= 0) return;
-    uint32_t* row = row_of(image, y);
-    std::fill(row, row + image->width, colour);
+    fill_pixels(row_of(image, y), size_t(image->width), colour);
 }
 
 void image_fill_column(Image* image, int32_t x, uint32_t colour)
