@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Runs the real qirodemo on a private Xvfb display and drives it with real key
+# presses, as a user would. Run from the build folder (beside gfx/ and snd/):
+#   e2e.sh parts   QIRODEMO SHOTCHECK   window, Space through the parts, Escape fade, status 1
+#   e2e.sh sound   QIRODEMO SHOTCHECK   the sound captured through SDL's disk audio driver
+#   e2e.sh missing QIRODEMO             a missing data file: a clear error and status 2
+# Screenshots are kept in e2e-shots/ of the build folder.
+set -uo pipefail
+case_name=$1
+demo=$(realpath "$2")
+check=${3:+$(realpath "$3")}
+shots=$PWD/e2e-shots
+mkdir -p "$shots"
+work=$(mktemp -d)
+xvfb_pid=
+demo_pid=
+
+cleanup() {
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+die() { echo "FAIL: $*" >&2; exit 1; }
+
+start_xvfb() {
+  exec 3> "$work/display"
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || die "Xvfb did not start"
+  export DISPLAY=:$(head -n1 "$work/display")
+}
+
+# Starts the demo and waits for its window; sets demo_pid and wid.
+start_demo() {
+  "$demo" >"$work/stdout" 2>"$work/stderr" &
+  demo_pid=$!
+  wid=$(timeout 20 xdotool search --sync --name '^QIRODEMO$' | head -n1)
+  [ -n "$wid" ] || die "no window titled QIRODEMO appeared"
+}
+
+shot() {  # shot NAME: screenshot of the demo's window into e2e-shots/NAME.ppm
+  import -window "$wid" "ppm:$shots/$1.ppm" 2>/dev/null
+}
+
+press() {
+  xdotool key --window "$wid" "$1"
+}
+
+wait_exit() {  # waits up to $1 seconds for the demo to end; sets status
+  for _ in $(seq $(( $1 * 10 ))); do
+    kill -0 "$demo_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$demo_pid" 2>/dev/null && die "the demo did not exit"
+  wait "$demo_pid"
+  status=$?
+  demo_pid=
+}
+
+case "$case_name" in
+parts)
+  start_xvfb
+  # Presents wait for the display, so the parts play at its pace.
+  export SDL12COMPAT_SYNC_TO_VBLANK=1 SDL_AUDIODRIVER=dummy
+  start_demo
+  [ "$(xdotool getwindowname "$wid")" = QIRODEMO ] || die "window title"
+  geometry=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+  [ "$geometry" = 320x240 ] || die "window is $geometry, not 320x240"
+  sleep 4
+  shot balls && "$check" balls "$shots/balls.ppm" || die "the balls part is not showing"
+  press space
+  sleep 3
+  shot scroller && "$check" scroller "$shots/scroller.ppm" || die "Space did not move on to the ball scroller"
+  press space
+  sleep 1
+  shot logo && "$check" logo "$shots/logo.ppm" || die "Space did not move on to the logo part"
+  press space
+  sleep 3
+  shot balls-again && "$check" balls "$shots/balls-again.ppm" || die "Space did not start the balls part again"
+  before=$("$check" brightness "$shots/balls-again.ppm")
+  press Escape
+  # Watch the fade: the picture only ever gets darker, down to black.
+  last=$before
+  n=0
+  while kill -0 "$demo_pid" 2>/dev/null && shot "fade-$n"; do
+    level=$("$check" brightness "$shots/fade-$n.ppm") || break
+    [ "$level" -le "$last" ] || die "the fade got brighter: $last then $level"
+    last=$level
+    n=$((n + 1))
+  done
+  wait_exit 10
+  [ "$status" -eq 1 ] || die "exit status $status after Escape, not 1"
+  [ "$n" -ge 2 ] || die "the fade was not seen ($n screenshots)"
+  [ "$last" -lt $(( before / 2 + 1 )) ] || die "the fade did not darken the picture: $before to $last"
+  [ -s "$work/stdout" ] && die "unexpected standard output: $(cat "$work/stdout")"
+  echo "ok: window 320x240 QIRODEMO, parts in order, fade from $before to $last in $n shots, status 1"
+  ;;
+sound)
+  start_xvfb
+  export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/capture.raw" SDL12COMPAT_SYNC_TO_VBLANK=0
+  start_demo
+  # Unpaced, the demo draws hundreds of frames a second, so a sample event
+  # (one frame in 511 on average) comes within seconds.
+  for _ in $(seq 40); do
+    sleep 1
+    "$check" audio "$work/capture.raw" >/dev/null 2>&1 && break
+  done
+  sleep 3
+  press q
+  wait_exit 20
+  [ "$status" -eq 1 ] || die "exit status $status after q, not 1"
+  "$check" audio "$work/capture.raw" || die "the captured sound is not the master loop"
+  ;;
+missing)
+  export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+  for file in gfx/font8.pbm gfx/3Dball-c.ppm snd/sample-7.wav; do
+    rm -rf "$work/run" && mkdir -p "$work/run" && cp -r gfx snd "$work/run/"
+    rm "$work/run/$file"
+    (cd "$work/run" && timeout 20 "$demo" >"$work/stdout" 2>"$work/stderr")
+    status=$?
+    [ "$status" -eq 2 ] || die "missing $file: exit status $status, not 2"
+    grep -q "$file" "$work/stderr" || die "missing $file: error does not name it: $(cat "$work/stderr")"
+    [ "$(wc -l < "$work/stderr")" -eq 1 ] || die "missing $file: not one line: $(cat "$work/stderr")"
+    echo "ok: missing $file: $(cat "$work/stderr")"
+  done
+  ;;
+*)
+  die "unknown case $case_name"
+  ;;
+esac
