@@ -1,0 +1,438 @@
+#include "sound/sample_file.hpp"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// ---- Text helpers --------------------------------------------------------
+
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// True when name (name_length bytes) lies in data (size bytes, zero bytes
+// allowed) at position, letters compared in any case.
+bool bytes_match(const char* data, int64_t size, const char* name, int64_t name_length, int64_t position) {
+    if (position < 0 || position + name_length > size) return false;
+    for (int64_t i = 0; i < name_length; ++i)
+        if (lower(data[position + i]) != lower(name[i])) return false;
+    return true;
+}
+
+// ---- File handling -------------------------------------------------------
+
+// The open file, or `path` opened in mode; null when neither works.
+FILE* open_for(SampleFile* sf, const char* mode) {
+    if (sf->file) return sf->file;
+    if (!sf->path) return nullptr;
+    sf->file = std::fopen(sf->path, mode);
+    return sf->file;
+}
+
+void close_file(SampleFile* sf) {
+    if (sf->file) std::fclose(sf->file);
+    sf->file = nullptr;
+}
+
+// Closes the file and reports failure.
+bool fail_closed(SampleFile* sf) {
+    close_file(sf);
+    sample_file_error();
+    return false;
+}
+
+// Installs a fresh empty Sample for a reader past its header; false when
+// memory runs out (the old sample stays).
+bool fresh_sample(SampleFile* sf) {
+    Sample* s = sample_new();
+    if (!s || !s->values) {
+        sample_destroy(&s);
+        return false;
+    }
+    sample_destroy(&sf->sample);
+    sf->sample = s;
+    return true;
+}
+
+// Appends at the end; false when the Sample could not grow.
+bool append(Sample* s, int32_t value) {
+    const int32_t before = s->count;
+    sample_insert(s, value, before);
+    return s->count != before;
+}
+
+// Reads n bytes into b; false when the file ends first.
+bool read_bytes(FILE* f, int n, int (&b)[4]) {
+    for (int i = 0; i < n; ++i) {
+        b[i] = std::getc(f);
+        if (b[i] == EOF) return false;
+    }
+    return true;
+}
+
+inline uint32_t le16(const unsigned char* p) { return p[0] | (uint32_t{p[1]} << 8); }
+inline uint32_t le32(const unsigned char* p) {
+    return le16(p) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_signed_letter(char c) { return c == 's' || c == 'S'; }
+
+// ---- SAM header ----------------------------------------------------------
+
+// The token header: characters 0..32 and above 176 separate, '#' comments to
+// the end of the line; the six items are the magic S A M, a form letter
+// (a b A B), a sign letter (s u S U) and three numbers filling bits, the
+// value count and channels in that order. Before the magic an s/S starts the
+// magic test, which consumes up to two more characters. A letter whose item
+// is taken, or any other non-digit, is a number 0. A digit run ends at the
+// next character, which is consumed. False when the file ends first.
+bool read_sam_header(FILE* f, SampleFile* sf, int32_t& count) {
+    bool magic = false, form = false, sign = false;
+    int numbers = 0;
+    auto take_number = [&](int32_t value) {
+        if (numbers == 0) sf->bits = value;
+        else if (numbers == 1) count = value;
+        else if (numbers == 2) sf->channels = value;
+        if (numbers < 3) ++numbers;
+    };
+    while (!(magic && form && sign && numbers == 3)) {
+        int c = std::getc(f);
+        if (c == EOF) return false;
+        if (c <= 32 || c > 176) continue;
+        if (c == '#') {
+            do {
+                c = std::getc(f);
+                if (c == EOF) return false;
+            } while (c != '\n');
+            continue;
+        }
+        const char ch = static_cast<char>(c);
+        if (!magic && is_signed_letter(ch)) {
+            const int a = std::getc(f);
+            if (a == EOF) return false;
+            if (lower(static_cast<char>(a)) != 'a') continue;
+            const int m = std::getc(f);
+            if (m == EOF) return false;
+            if (lower(static_cast<char>(m)) == 'm') magic = true;
+            continue;
+        }
+        if (is_digit(c)) {
+            uint32_t value = static_cast<uint32_t>(c - '0');
+            for (;;) {
+                c = std::getc(f);
+                if (c == EOF) return false;
+                if (!is_digit(c)) break;
+                value = value * 10 + static_cast<uint32_t>(c - '0');
+            }
+            take_number(static_cast<int32_t>(value));
+            continue;
+        }
+        const char l = lower(ch);
+        if (!form && (l == 'a' || l == 'b')) {
+            sf->form = ch;
+            form = true;
+        } else if (!sign && (l == 's' || l == 'u')) {
+            sf->sign = ch;
+            sign = true;
+        } else {
+            take_number(0);
+        }
+    }
+    return true;
+}
+
+// Text data: each value is the next digit run (anything before it, a minus
+// sign included, is skipped); a run that reaches the end of file is dropped.
+void read_sam_text(FILE* f, Sample* s, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        int c;
+        do {
+            c = std::getc(f);
+            if (c == EOF) return;
+        } while (!is_digit(c));
+        uint32_t value = 0;
+        while (is_digit(c)) {
+            value = value * 10 + static_cast<uint32_t>(c - '0');
+            c = std::getc(f);
+            if (c == EOF) return;
+        }
+        if (!append(s, static_cast<int32_t>(value))) return;
+    }
+}
+
+// Byte data: 1 to 4 bytes per value by bits, most significant first.
+void read_sam_bytes(FILE* f, Sample* s, int32_t count, int32_t bits, bool is_signed) {
+    if (bits > 32) return;
+    const int width = bits <= 8 ? 1 : bits <= 16 ? 2 : bits <= 24 ? 3 : 4;
+    int b[4];
+    for (int32_t i = 0; i < count; ++i) {
+        if (!read_bytes(f, width, b)) return;
+        uint32_t value = 0;
+        for (int k = 0; k < width; ++k) value = (value << 8) | static_cast<uint32_t>(b[k]);
+        int32_t v = static_cast<int32_t>(value);
+        if (is_signed) v = sign_extend(v, bits);
+        if (!append(s, v)) return;
+    }
+}
+
+// ---- Writers -------------------------------------------------------------
+
+// The narrowest signed width (8, 16, 24, 32) holding low .. high.
+int width_for(int32_t low, int32_t high) {
+    if (low >= -128 && high <= 127) return 8;
+    if (low >= -32768 && high <= 32767) return 16;
+    if (low >= -8388608 && high <= 8388607) return 24;
+    return 32;
+}
+
+// Writes the low `bytes` bytes of value, most significant first.
+void put_msb_first(FILE* f, int32_t value, int bytes) {
+    const auto u = static_cast<uint32_t>(value);
+    for (int k = bytes - 1; k >= 0; --k) std::putc(static_cast<int>((u >> (8 * k)) & 0xFF), f);
+}
+
+// Opens the destination for a writer; false for no sample or nowhere to write.
+bool begin_write(SampleFile* sf) {
+    if (!sf || !sf->sample) return false;
+    return open_for(sf, "wb") != nullptr;
+}
+
+bool finish_write(SampleFile* sf) {
+    close_file(sf);
+    return true;
+}
+
+}  // namespace
+
+void sample_file_error() {}
+
+SampleFile* sample_file_new() {
+    auto* sf = static_cast<SampleFile*>(std::calloc(1, sizeof(SampleFile)));
+    if (!sf) std::exit(-1);
+    return sf;
+}
+
+void sample_file_destroy(SampleFile** owner) {
+    if (!owner || !*owner) return sample_file_error();
+    SampleFile* sf = *owner;
+    close_file(sf);
+    std::free(sf->path);
+    sample_destroy(&sf->sample);
+    std::free(sf);
+    *owner = nullptr;
+}
+
+bool sample_file_load(SampleFile* file) {
+    if (!file) { sample_file_error(); return false; }
+    const char* path = file->path;
+    if (ends_with(path, "wav")) {
+        if (sample_file_read_wav(file)) return true;
+    } else if (ends_with(path, "sam")) {
+        if (sample_file_read_sam(file)) return true;
+    } else if (ends_with(path, "raw")) {
+        if (sample_file_read_raw(file)) return true;
+    }
+    return sample_file_read_wav(file) || sample_file_read_sam(file) || sample_file_read_raw(file);
+}
+
+bool sample_file_read_wav(SampleFile* file) {
+    if (!file) { sample_file_error(); return false; }
+    FILE* f = open_for(file, "r");
+    if (!f) { sample_file_error(); return false; }
+    unsigned char header[44] = {};
+    const size_t got = std::fread(header, 1, sizeof header, f);
+    (void)got;  // a short file leaves the rest of the header zero
+    const auto* h = reinterpret_cast<const char*>(header);
+    const int16_t bits = static_cast<int16_t>(le16(header + 34));
+    if (!bytes_match(h, 44, "RIFF", 4, 0) || !bytes_match(h, 44, "WAVE", 4, 8) ||
+        !bytes_match(h, 44, "fmt", 3, 12) || !bytes_match(h, 44, "data", 4, 36) || le16(header + 20) != 1 ||
+        (bits != 8 && bits != 16))
+        return fail_closed(file);
+    if (!fresh_sample(file)) return fail_closed(file);
+    file->channels = static_cast<int16_t>(le16(header + 22));
+    file->bits = bits;
+    file->sign = bits == 8 ? 'u' : 's';
+    file->byte_order = 'l';
+    const int32_t size = static_cast<int32_t>(le32(header + 40));
+    const int32_t n = size / (bits / 8);
+    Sample* s = file->sample;
+    int b[4];
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t value;
+        if (bits == 8) {
+            if (!read_bytes(f, 1, b)) break;
+            value = b[0];
+        } else {
+            if (!read_bytes(f, 2, b)) break;
+            value = sign_extend(b[0] + 256 * b[1], 16);
+        }
+        if (!append(s, value)) break;
+    }
+    close_file(file);
+    return true;
+}
+
+bool sample_file_read_sam(SampleFile* file) {
+    if (!file) { sample_file_error(); return false; }
+    FILE* f = open_for(file, "rb");
+    if (!f) { sample_file_error(); return false; }
+    int32_t count = 0;
+    if (!read_sam_header(f, file, count)) return fail_closed(file);
+    file->byte_order = 'm';
+    if (!fresh_sample(file)) return fail_closed(file);
+    if (lower(file->form) == 'a')
+        read_sam_text(f, file->sample, count);
+    else
+        read_sam_bytes(f, file->sample, count, file->bits, is_signed_letter(file->sign));
+    close_file(file);
+    return true;
+}
+
+bool sample_file_read_raw(SampleFile* file) {
+    if (!file) { sample_file_error(); return false; }
+    FILE* f = open_for(file, "r");
+    if (!f) { sample_file_error(); return false; }
+    const int32_t bits = file->bits;
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return fail_closed(file);
+    if (!fresh_sample(file)) return fail_closed(file);
+    const int width = bits / 8;
+    const bool is_signed = is_signed_letter(file->sign);
+    const char order = file->byte_order;
+    Sample* s = file->sample;
+    int b[4];
+    while (read_bytes(f, width, b)) {
+        uint32_t value = 0;
+        if (order == 'l') {
+            for (int k = width - 1; k >= 0; --k) value = (value << 8) | static_cast<uint32_t>(b[k]);
+        } else if (order == 'm') {
+            for (int k = 0; k < width; ++k) value = (value << 8) | static_cast<uint32_t>(b[k]);
+        } else {
+            value = static_cast<uint32_t>(b[0]);
+        }
+        int32_t v = static_cast<int32_t>(value);
+        if (is_signed) v = sign_extend(v, bits);
+        if (!append(s, v)) break;
+    }
+    close_file(file);
+    return true;
+}
+
+bool sample_file_save(SampleFile* file) {
+    if (!file || !file->sample || (!file->file && !file->path)) {
+        sample_file_error();
+        return false;
+    }
+    if (!file->path) return sample_file_write_sam(file);
+    if (ends_with(file->path, "wav")) return sample_file_write_sized(file);
+    if (ends_with(file->path, "raw")) return sample_file_write_packed(file);
+    return sample_file_write_sam(file);
+}
+
+bool sample_file_write_sam(SampleFile* file) {
+    if (!begin_write(file)) { sample_file_error(); return false; }
+    FILE* f = file->file;
+    const Sample* s = file->sample;
+    const char form = lower(file->form);
+    std::fputs("SAM\n", f);
+    if (form == 'b') std::fputs("binary\n", f);
+    if (form == 'a') std::fputs("ASCII\n", f);
+    std::fputs("signed\nbits 16\nlittle endian\nchanels 1\n", f);
+    std::fprintf(f, "%li\n", static_cast<long>(s->count));
+    if (form == 'b') {
+        for (int32_t i = 0; i < s->count; ++i) {
+            const auto u = static_cast<uint32_t>(sample_get(s, i));
+            std::putc(static_cast<int>(u & 0xFF), f);
+            std::putc(static_cast<int>((u >> 8) & 0xFF), f);
+        }
+    } else if (form == 'a') {
+        for (int32_t i = 0; i < s->count; ++i) std::fprintf(f, "%d\n", sample_get(s, i));
+    } else {
+        // Header only; the stream stays open in `file` until destroy.
+        sample_file_error();
+        return false;
+    }
+    return finish_write(file);
+}
+
+bool sample_file_write_packed(SampleFile* file) {
+    if (!begin_write(file)) { sample_file_error(); return false; }
+    FILE* f = file->file;
+    const Sample* s = file->sample;
+    const int width = width_for(sample_min(s), sample_max(s));
+    std::fprintf(f, "SAM\nbinary\n%li\n%d\n", static_cast<long>(s->count), width);
+    for (int32_t i = 0; i < s->count; ++i) put_msb_first(f, sample_get(s, i), width / 8);
+    return finish_write(file);
+}
+
+bool sample_file_write_sized(SampleFile* file) {
+    if (!file || !file->sample) { sample_file_error(); return false; }
+    const Sample* s = file->sample;
+    const int width = width_for(sample_min(s), sample_max(s));
+    if (width > 16) { sample_file_error(); return false; }
+    if (!begin_write(file)) { sample_file_error(); return false; }
+    FILE* f = file->file;
+    std::fprintf(f, "%d\n", width);
+    for (int32_t i = 0; i < s->count; ++i) put_msb_first(f, sample_get(s, i), width / 8);
+    return finish_write(file);
+}
+
+int32_t text_length(const char* text) {
+    if (!text) return -1;
+    const size_t n = std::strlen(text);
+    return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+}
+
+bool matches_at(const char* text, const char* name, int32_t position) {
+    if (!text || !name) return false;
+    return bytes_match(text, text_length(text), name, text_length(name), position);
+}
+
+bool ends_with(const char* text, const char* name) {
+    if (!text || !name) return false;
+    const int32_t t = text_length(text);
+    const int32_t n = text_length(name);
+    if (n > t) return false;
+    return matches_at(text, name, t - n);
+}
+
+int32_t sign_extend(int32_t value, int32_t bits) {
+    if (bits < 1 || bits > 31) return value;
+    const uint32_t sign_bit = uint32_t{1} << (bits - 1);
+    const auto u = static_cast<uint32_t>(value);
+    if (!(u & sign_bit)) return value;
+    return static_cast<int32_t>(u | ~(sign_bit - 1));
+}
+
+int32_t bits_needed(int32_t value) {
+    std::printf("BITS: %d\n", value);
+    int64_t magnitude = value < 0 ? -int64_t{value} : int64_t{value};
+    int32_t shifts = 0;
+    while (magnitude != 0) {
+        magnitude >>= 1;
+        ++shifts;
+    }
+    std::printf("BITS: %d\n", shifts + 1);
+    return shifts + 1;
+}
+
+char* sample_file_to_text(const SampleFile* file) {
+    if (!file) sample_file_error();
+    return nullptr;
+}
+
+SampleFile* sample_file_from_text(const char* text) {
+    if (!text) sample_file_error();
+    return nullptr;
+}
+
+int sample_file_equal(const SampleFile* a, const SampleFile* b) {
+    if (!a || !b) { sample_file_error(); return 0; }
+    return 1;
+}
+
+SampleFile* sample_file_copy(const SampleFile* file) {
+    if (!file) sample_file_error();
+    return nullptr;
+}
