@@ -425,7 +425,10 @@ char* raster_to_text(const Raster* raster)
         return nullptr;
     }
     char* out = text.get();
-    size_t used = size_t(std::snprintf(out, capacity, "%s\n%d %d\n", TEXT_TAG, raster->count, raster->phase));
+    // The phase is written as drawing uses it, in 0 … count − 1 (0 when
+    // empty), so that any raster reads back.
+    const int32_t phase = raster->count > 0 ? first_index(raster) : 0;
+    size_t used = size_t(std::snprintf(out, capacity, "%s\n%d %d\n", TEXT_TAG, raster->count, phase));
     for (int32_t i = 0; i < raster->count; ++i) {
         bool line_end = (i + 1) % COLOURS_PER_LINE == 0 || i + 1 == raster->count;
         used += size_t(std::snprintf(out + used, capacity - used, "%06X%c", raster->colours[i],

@@ -77,7 +77,8 @@ void raster_smooth(Raster* raster, int32_t radius);
 // Text form, the "RST{" block:
 //   RST{\n<count> <phase>\n then the colours as upper-case hex "%06X", eight
 //   to a line separated by spaces, each line ended by a line feed, then "}\n".
-//   A raster with count 0 is "RST{\n0 0\n}\n".
+//   The phase is written as drawing takes it, phase mod count in
+//   0 … count − 1; a raster with count 0 is "RST{\n0 0\n}\n".
 // raster_to_text: new text (free with std::free); null (reported) for a null
 // raster, a negative count or missing colours, or when memory runs out.
 char* raster_to_text(const Raster* raster);

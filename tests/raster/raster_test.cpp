@@ -465,8 +465,17 @@ TEST(raster_text, writes_count_phase_and_eight_hex_colours_a_line)
 
     RasterOwner empty(raster_new());
     raster_resize(empty.get(), 0);
+    empty->phase = 5;
     text = raster_to_text(empty.get());
     EXPECT_STREQ(text, "RST{\n0 0\n}\n");
+    std::free(text);
+}
+
+TEST(raster_text, a_phase_out_of_range_is_written_as_drawing_takes_it)
+{
+    auto r = make_raster({1, 2, 3, 4}, -1);
+    char* text = raster_to_text(r.get());
+    EXPECT_STREQ(text, "RST{\n4 3\n000001 000002 000003 000004\n}\n");
     std::free(text);
 }
 
