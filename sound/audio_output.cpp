@@ -187,3 +187,13 @@ AudioOutput* audio_output_copy(const AudioOutput* output) {
     if (!output) audio_output_error();
     return nullptr;
 }
+
+void audio_output_lock(AudioOutput* output)
+{
+    if (output) SDL_LockAudio();
+}
+
+void audio_output_unlock(AudioOutput* output)
+{
+    if (output) SDL_UnlockAudio();
+}

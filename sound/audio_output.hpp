@@ -80,3 +80,10 @@ char* audio_output_to_text(const AudioOutput* output);
 AudioOutput* audio_output_from_text(const char* text);
 int audio_output_equal(const AudioOutput* a, const AudioOutput* b);
 AudioOutput* audio_output_copy(const AudioOutput* output);
+
+// Take and release the library's audio lock, which the callback holds while
+// it runs: a caller that rewrites the values of a queued Sample does so
+// between the two, and the callback then waits at most for that pass. A null
+// output (no device) does nothing.
+void audio_output_lock(AudioOutput* output);
+void audio_output_unlock(AudioOutput* output);
