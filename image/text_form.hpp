@@ -7,6 +7,7 @@
 //
 // An image without pixels is written as "IMG{}" alone.
 #include <cstddef>
+#include <cstdint>
 
 #include "image/image.hpp"
 
@@ -28,4 +29,4 @@ Image* image_from_text(const char* text);
 size_t find_end(const char* text, const char* pattern);
 
 // Largest width × height image_from_text accepts (8192 × 8192).
-inline constexpr long long IMAGE_TEXT_MAX_PIXELS = 1LL << 26;
+inline constexpr int64_t IMAGE_TEXT_MAX_PIXELS = int64_t(1) << 26;
