@@ -61,8 +61,10 @@ void blend_half(const Image* source, Image* destination, int32_t x, int32_t y)
     for (int32_t r = 0; r < o.h; ++r) {
         const uint32_t* s = source->pixels + size_t(o.sy + r) * size_t(source->width) + size_t(o.sx);
         uint32_t* d = destination->pixels + size_t(o.dy + r) * size_t(destination->width) + size_t(o.dx);
+        // A select rather than a branch, so the loop vectorises.
         for (int32_t c = 0; c < o.w; ++c) {
-            if (s[c] != 0) d[c] = ((s[c] >> 1) & 0x7F7F7Fu) + ((d[c] >> 1) & 0x7F7F7Fu);
+            const uint32_t mix = ((s[c] >> 1) & 0x7F7F7Fu) + ((d[c] >> 1) & 0x7F7F7Fu);
+            d[c] = s[c] != 0 ? mix : d[c];
         }
     }
 }
@@ -84,7 +86,8 @@ void replace_colour(Image* image, uint32_t key, uint32_t value)
         return;
     }
     uint32_t* pixels = image->pixels;
-    std::replace(pixels, pixels + pixel_count(image), key, value);
+    const size_t n = pixel_count(image);
+    for (size_t i = 0; i < n; ++i) pixels[i] = pixels[i] == key ? value : pixels[i];
 }
 
 int32_t wrap(int32_t a, int32_t n)

@@ -45,11 +45,15 @@ start_demo() {
 }
 
 shot() {  # shot NAME: screenshot of the demo's window into e2e-shots/NAME.ppm
-  import -window "$wid" "ppm:$shots/$1.ppm" 2>/dev/null
+  import -window "$wid" -depth 8 "ppm:$shots/$1.ppm" 2>/dev/null
 }
 
+# Holds the key over a few frames: the demo polls once a frame, and a key
+# pressed and released between two polls does nothing.
 press() {
-  xdotool key --window "$wid" "$1"
+  xdotool keydown --window "$wid" "$1"
+  sleep 0.15
+  xdotool keyup --window "$wid" "$1"
 }
 
 wait_exit() {  # waits up to $1 seconds for the demo to end; sets status
@@ -74,8 +78,12 @@ parts)
   [ "$geometry" = 320x240 ] || die "window is $geometry, not 320x240"
   sleep 4
   shot balls && "$check" balls "$shots/balls.ppm" || die "the balls part is not showing"
+  # The scroll text begins with a run of spaces: at 4 pixels a frame (key p,
+  # pressed here and kept for the next part) its letters soon fill the strip.
+  press p
+  sleep 0.2
   press space
-  sleep 3
+  sleep 4
   shot scroller && "$check" scroller "$shots/scroller.ppm" || die "Space did not move on to the ball scroller"
   press space
   sleep 1

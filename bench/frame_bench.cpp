@@ -1,0 +1,114 @@
+// One frame of each part, without the present, against a floor: clearing a
+// 320 x 240 frame and copying it once. Run from the build folder:
+//   ./frame_bench
+// The ratio of each part to the floor is printed as the counter "x_floor".
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <chrono>
+#include <cstring>
+
+#include "demo/demo.hpp"
+
+namespace {
+
+bool started()
+{
+    // A headless window and no sound device: only the drawing is timed.
+    static const bool ok = [] {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        return start_up();
+    }();
+    return ok;
+}
+
+double floor_seconds = 0;
+
+void report_ratio(benchmark::State& state)
+{
+    if (floor_seconds > 0)
+        state.counters["x_floor"] = benchmark::Counter(
+            floor_seconds * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void frame_floor(benchmark::State& state)
+{
+    if (!started()) return state.SkipWithError("start-up failed");
+    Image* copy = image_duplicate(frame);
+    for (auto _ : state) {
+        image_clear(frame);
+        image_copy(frame, copy);
+        benchmark::DoNotOptimize(copy->pixels);
+        benchmark::ClobberMemory();
+    }
+    image_destroy(&copy);
+}
+
+// Times body, then records its cost relative to the floor measured first.
+template <typename Body>
+void time_frames(benchmark::State& state, Body body)
+{
+    for (auto _ : state) {
+        body();
+        benchmark::ClobberMemory();
+    }
+    report_ratio(state);
+}
+
+void balls_frame(benchmark::State& state)
+{
+    if (!started()) return state.SkipWithError("start-up failed");
+    balls_start();
+    time_frames(state, balls_draw);
+    balls_end();
+}
+
+void ball_scroller_frame(benchmark::State& state)
+{
+    if (!started()) return state.SkipWithError("start-up failed");
+    ball_scroller_start();
+    scroller->speed = 4;
+    // Bring the text's letters onto the strip: the scroll text starts with spaces.
+    for (int n = 0; n < 200; ++n) ball_scroller_draw();
+    time_frames(state, ball_scroller_draw);
+    ball_scroller_end();
+}
+
+void logo_frame(benchmark::State& state)
+{
+    if (!started()) return state.SkipWithError("start-up failed");
+    logo_start();
+    time_frames(state, [] {
+        logo_draw();
+        draw_scope(master);
+    });
+    logo_end();
+}
+
+// The floor runs first so the parts can report their ratio to it.
+void floor_then_record(benchmark::State& state)
+{
+    frame_floor(state);
+    if (state.iterations() > 0 && !state.error_occurred()) {
+        // Measured again outside the framework for the ratio's denominator.
+        Image* copy = image_duplicate(frame);
+        const int rounds = 2000;
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < rounds; ++i) {
+            image_clear(frame);
+            image_copy(frame, copy);
+            benchmark::ClobberMemory();
+        }
+        auto t1 = std::chrono::steady_clock::now();
+        floor_seconds = std::chrono::duration<double>(t1 - t0).count() / rounds;
+        image_destroy(&copy);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(floor_then_record)->Name("floor_clear_and_copy_320x240");
+BENCHMARK(balls_frame);
+BENCHMARK(ball_scroller_frame);
+BENCHMARK(logo_frame);

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "demo/demo.hpp"
+#include "demo_test_support.hpp"
+
+namespace {
+
+TEST(LogoPart, colour_index_steps_once_a_frame_and_carries_over_between_runs)
+{
+    EXPECT_EQ(logo_colour_index, 0);
+    run_frames(logo_part, 10);
+    EXPECT_EQ(logo_colour_index, 10);
+    run_frames(logo_part, 24);
+    EXPECT_EQ(logo_colour_index, 10) << "24 frames go once round the wheel";
+    run_frames(logo_part, 15);
+    EXPECT_EQ(logo_colour_index, 1);
+}
+
+TEST(LogoPart, logo_shows_in_the_colour_of_its_frame)
+{
+    // With the frame black, the first frame's logo pixels are half the wheel
+    // colour, darkened by 8 per channel.
+    image_clear(frame);
+    int32_t index = logo_colour_index;
+    run_frames(logo_part, 1, [&](int) {
+        uint32_t colour = LOGO_COLOURS[size_t(index)];
+        uint32_t half = (colour >> 1) & 0x7F7F7F;
+        uint32_t expected = 0;
+        for (int shift : {0, 8, 16}) {
+            uint32_t c = (half >> shift) & 0xFF;
+            expected |= (c > 8 ? c - 8 : 0) << shift;
+        }
+        int lit = 0;
+        for (int32_t i = 0; i < frame->width * frame->height; ++i)
+            if (frame->pixels[i]) {
+                ASSERT_EQ(frame->pixels[i], expected);
+                ++lit;
+            }
+        EXPECT_GT(lit, 1000);
+    });
+}
+
+TEST(LogoPart, trails_fade_to_black_within_32_frames)
+{
+    for (int32_t i = 0; i < frame->width * frame->height; ++i) frame->pixels[i] = 0xFFFFFF;
+    run_frames(logo_part, 32, [](int n) {
+        if (n != 31) return;
+        // The logo lands at (0..14, 4..18); the corner beyond it is untouched
+        // by blend and trace, so only the darkening acts there.
+        EXPECT_EQ(image_get_pixel(frame, frame->width - 1, 0), 0u);
+    });
+}
+
+TEST(DrawScope, plots_one_point_per_column_from_the_play_position)
+{
+    AudioOutput* saved = audio;
+    audio = nullptr;  // play position 0
+    Sample* sample = sample_new();
+    sample_set_length(sample, 400);
+    for (int32_t i = 0; i < 400; ++i) sample_set(sample, (i % 7 - 3) * 16 * 10, i);
+    sample_set(sample, 120 * 16, 5);   // lands below the frame
+    sample_set(sample, -121 * 16, 6);  // above the frame
+    sample_set(sample, 119 * 16, 7);   // the last row
+    image_clear(frame);
+    draw_scope(sample);
+    for (int32_t x = 0; x < frame->width; ++x) {
+        int32_t value = sample_get(sample, x % 400);
+        int32_t y = (value >> 4) + 120;
+        int lit_in_column = 0;
+        for (int32_t row = 0; row < frame->height; ++row) lit_in_column += frame->pixels[row * frame->width + x] != 0;
+        if (y < 0 || y >= frame->height) {
+            EXPECT_EQ(lit_in_column, 0) << x;
+            continue;
+        }
+        ASSERT_EQ(lit_in_column, 1) << x;
+        uint32_t colour = image_get_pixel(frame, x, y);
+        EXPECT_EQ(colour & 0x808080, 0x808080u) << "a light colour";
+        EXPECT_EQ(colour, image_get_pixel(frame, 0, (sample_get(sample, 0) >> 4) + 120));
+    }
+    sample_destroy(&sample);
+    audio = saved;
+}
+
+TEST(DrawScope, null_sample_is_one_green_point_in_the_middle)
+{
+    image_clear(frame);
+    draw_scope(nullptr);
+    for (int32_t y = 0; y < frame->height; ++y)
+        for (int32_t x = 0; x < frame->width; ++x)
+            ASSERT_EQ(image_get_pixel(frame, x, y), x == 160 && y == 120 ? 0x00FF00u : 0u);
+}
+
+}  // namespace
