@@ -169,7 +169,7 @@ void handle_key(int8_t key)
     }
 }
 
-void darken(Image* image, uint8_t step)
+IMAGE_PIXEL_LOOP void darken(Image* image, uint8_t step)
 {
     if (!image || !image->pixels) {
         image_error();

@@ -50,7 +50,7 @@ bool clip(const Image* source, const Image* destination, int32_t x, int32_t y, O
 
 }  // namespace
 
-void blend_half(const Image* source, Image* destination, int32_t x, int32_t y)
+IMAGE_PIXEL_LOOP void blend_half(const Image* source, Image* destination, int32_t x, int32_t y)
 {
     if (!usable(source) || !usable(destination)) {
         image_error();
@@ -79,7 +79,7 @@ void mask_and(const Image* mask, Image* target)
     for (size_t i = 0; i < n; ++i) target->pixels[i] &= mask->pixels[i];
 }
 
-void replace_colour(Image* image, uint32_t key, uint32_t value)
+IMAGE_PIXEL_LOOP void replace_colour(Image* image, uint32_t key, uint32_t value)
 {
     if (!usable(image)) {
         image_error();

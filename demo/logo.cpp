@@ -30,6 +30,20 @@ namespace {
 Image* work = nullptr;  // the logo, coloured anew every frame
 }  // namespace
 
+namespace {
+
+// Undoes the last frame's colouring and paints the white in this frame's
+// colour: the same as image_copy then replace_colour, in one pass.
+IMAGE_PIXEL_LOOP void recolour_logo(uint32_t colour)
+{
+    const size_t n = size_t(logo->width) * size_t(logo->height);
+    const uint32_t* from = logo->pixels;
+    uint32_t* to = work->pixels;
+    for (size_t i = 0; i < n; ++i) to[i] = from[i] == 0xFFFFFF ? colour : from[i];
+}
+
+}  // namespace
+
 void logo_start()
 {
     work = image_duplicate(logo);
@@ -41,8 +55,7 @@ void logo_start()
 
 void logo_draw()
 {
-    image_copy(logo, work);
-    replace_colour(work, 0xFFFFFF, LOGO_COLOURS[size_t(logo_colour_index)]);
+    recolour_logo(LOGO_COLOURS[size_t(logo_colour_index)]);
     logo_colour_index = (logo_colour_index + 1) % LOGO_COLOUR_COUNT;
     int32_t y = (rand() % 15) + 4;
     int32_t x = rand() % 15;

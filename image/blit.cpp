@@ -72,8 +72,8 @@ bool image_blit_clip(BlitRect& rect, int32_t sw, int32_t sh, int32_t dw, int32_t
     return true;
 }
 
-void image_blit(const Image* source, Image* destination, int32_t sx, int32_t sy, int32_t dx,
-                int32_t dy, int32_t w, int32_t h)
+IMAGE_PIXEL_LOOP void image_blit(const Image* source, Image* destination, int32_t sx, int32_t sy,
+                                 int32_t dx, int32_t dy, int32_t w, int32_t h)
 {
     if (!source || !destination || !source->pixels || !destination->pixels) {
         image_error();
@@ -87,9 +87,11 @@ void image_blit(const Image* source, Image* destination, int32_t sx, int32_t sy,
     const uint32_t* from = source->pixels + size_t(rect.sy) * source_stride + size_t(rect.sx);
     uint32_t* to = destination->pixels + size_t(rect.dy) * destination_stride + size_t(rect.dx);
     for (int32_t j = 0; j < rect.h; ++j, from += source_stride, to += destination_stride) {
+        // A select rather than a conditional store, so the loop vectorises;
+        // a transparent source pixel writes back what was there.
         for (int32_t i = 0; i < rect.w; ++i) {
             uint32_t pixel = from[i];
-            if (pixel != 0) to[i] = pixel;
+            to[i] = pixel != 0 ? pixel : to[i];
         }
     }
 }
