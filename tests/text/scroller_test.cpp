@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <ostream>
 #include <vector>
 
 #include "glyph_sheet.hpp"
@@ -81,6 +82,12 @@ struct StepCase {
     int32_t speed, offset, position;
     std::vector<std::pair<int32_t, int32_t>> after;  // (offset, position) per step
 };
+
+// Names the case in test listings by its starting state.
+void PrintTo(const StepCase& c, std::ostream* os)
+{
+    *os << "speed " << c.speed << " from offset " << c.offset << ", position " << c.position;
+}
 
 class scroller_steps : public testing::TestWithParam<StepCase> {};
 
