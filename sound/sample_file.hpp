@@ -53,16 +53,27 @@ bool sample_file_load(SampleFile* file);
 // the header, sign is 'u' for 8 bits and 's' for 16, byte_order 'l', and
 // data size / (bits / 8) values are read: 8-bit bytes as 0 .. 255, 16-bit
 // little-endian words sign-extended. Channels stay interleaved. A negative
-// size reads nothing; a file ending early keeps the values before it. True
-// once the header has passed.
+// size reads nothing; a file ending early keeps the values before it. A file
+// shorter than 44 bytes has its missing header bytes read as 0. True once
+// the header has passed.
 bool sample_file_read_wav(SampleFile* file);
-// The SAM form (see sample_file.cpp for the token header). False when the
-// file cannot be opened or ends before the header's six items are taken
-// (header fields met so far keep their new values, `sample` is untouched).
-// Text data: decimal digit runs (minus signs skipped), a run reaching the end
-// of file is not taken. Byte data: 1 to 4 bytes per value by `bits`, most
-// significant first, sign-extended when signed; bits above 32 read no
-// values. byte_order becomes 'm'. Data cut short keeps what was read.
+// The SAM form. Its header is read as single-character tokens: bytes 0..32
+// and above 176 separate, '#' starts a comment to the end of the line. Six
+// items, each taken at its first occurrence, end the header: the magic
+// (S A M in any case; before it an s/S always starts this test, which drops
+// the one or two characters it reads), a form letter a/b/A/B (into `form`), a
+// sign letter s/u/S/U (into `sign`) and three numbers filling `bits`, the
+// value count and `channels` in that order. A digit run ends at the next
+// character, which is consumed; a letter whose item is taken, or any other
+// non-digit, is the number 0 (ignored once all three are taken). The data
+// starts right after the sixth item. False when the file cannot be opened
+// or ends before the six items are taken (header fields met so far keep their
+// new values, `sample` is untouched). byte_order becomes 'm'.
+// Text data ('a'/'A'): each value is the next digit run (anything before it,
+// a minus sign included, is skipped); a run reaching the end of file is not
+// taken. Byte data: 1, 2, 3 or 4 bytes per value for bits up to 8, 16, 24,
+// 32, most significant first, sign-extended from `bits` when signed; bits
+// above 32 read no values. Data cut short keeps what was read; true.
 bool sample_file_read_sam(SampleFile* file);
 // Headerless values of `bits` 8, 16, 24 or 32, each bits / 8 bytes ordered by
 // `byte_order` ('l' low byte first, 'm' high byte first, any other letter:
