@@ -188,12 +188,12 @@ AudioOutput* audio_output_copy(const AudioOutput* output) {
     return nullptr;
 }
 
-void audio_output_lock(AudioOutput* output)
-{
-    if (output) SDL_LockAudio();
+void audio_output_lock(AudioOutput* output) {
+    if (!output) return audio_output_error();
+    SDL_LockAudio();
 }
 
-void audio_output_unlock(AudioOutput* output)
-{
-    if (output) SDL_UnlockAudio();
+void audio_output_unlock(AudioOutput* output) {
+    if (!output) return audio_output_error();
+    SDL_UnlockAudio();
 }

@@ -282,9 +282,10 @@ TEST_F(DeviceTest, callback_and_main_thread_share_the_output_without_races) {
         max_count = std::max(max_count, audio_output_queue_count(out));
         if (round % 500 == 0) {
             // The mixing pass of the demo rewrites a queued Sample under the lock.
-            SDL_LockAudio();
+            audio_output_lock(out);
             sample_scale(master, 1);
-            SDL_UnlockAudio();
+            sample_shift_right(master, 0);
+            audio_output_unlock(out);
         }
         audio_output_set_mute(out, static_cast<uint8_t>(round % 7 == 0));
     }
