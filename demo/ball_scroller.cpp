@@ -5,7 +5,6 @@
 #include "demo/demo.hpp"
 #include "demo/effects.hpp"
 #include "image/blit.hpp"
-#include "image/pnm.hpp"
 
 std::array<Image*, BALL_SIZE_COUNT> ball_sizes{};
 Image* colour_strip = nullptr;
@@ -30,7 +29,9 @@ constexpr int32_t sine(int32_t index)
     return sine_table[size_t(index & (SINE_LENGTH - 1))];
 }
 
-bool load_ball_sizes()
+// Sizes the run from the frame, the cylinder and the scroller, makes the
+// colour strip and scales one random ball picture to the 64 sizes.
+bool prepare_run()
 {
     strip_width = scroller->target_width;
     strip_height = scroller->target_height;
@@ -42,12 +43,7 @@ bool load_ball_sizes()
     if (!colour_strip) return false;
     image_resize(colour_strip, scroller->target_width, scroller->target_height);
 
-    const char* path = BALL_FILES[size_t(rand() % BALL_FILE_COUNT)];
-    Image* ball = image_load(path);
-    if (!ball) {
-        std::fprintf(stderr, "qirodemo: %s: missing or not a readable PNM picture\n", path);
-        std::exit(2);
-    }
+    Image* ball = load_ball(BALL_FILES[size_t(rand() % BALL_FILE_COUNT)]);
     bool complete = true;
     for (int32_t n = BALL_SIZE_COUNT - 1; n >= 0; --n) {
         ball_sizes[size_t(n)] = image_scale(ball, 2 * n + 2, 2 * n + 2);
@@ -93,7 +89,7 @@ void draw_text_balls()
 
 void ball_scroller_start()
 {
-    if (!load_ball_sizes()) {
+    if (!prepare_run()) {
         std::fprintf(stderr, "qirodemo: out of memory\n");
         std::exit(2);
     }

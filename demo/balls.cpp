@@ -1,10 +1,8 @@
-#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "demo/demo.hpp"
 #include "image/blit.hpp"
-#include "image/pnm.hpp"
 
 std::array<Sprite, SPRITE_COUNT> sprites{};
 
@@ -13,22 +11,6 @@ std::array<uint32_t, 240> background_colours{};
 }  // namespace
 
 Raster background_bars{240, 0, background_colours.data()};
-
-namespace {
-
-// The ball pictures were checked at start-up; should one have gone since,
-// the demo cannot go on.
-Image* load_ball(const char* path)
-{
-    Image* image = image_load(path);
-    if (!image) {
-        std::fprintf(stderr, "qirodemo: %s: missing or not a readable PNM picture\n", path);
-        std::exit(2);
-    }
-    return image;
-}
-
-}  // namespace
 
 // One random colour dropped into the ring, shared by both bar parts.
 void drop_background_colour()

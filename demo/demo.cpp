@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 
 #include "image/blit.hpp"
 #include "image/pnm.hpp"
@@ -26,14 +27,6 @@ bool fail(const char* what, const char* detail)
 {
     std::fprintf(stderr, "qirodemo: %s: %s\n", what, detail);
     return false;
-}
-
-// Loads a picture the demo cannot do without; null after a clear message.
-Image* load_picture(const char* path)
-{
-    Image* image = image_load(path);
-    if (!image) fail(path, "missing or not a readable PNM picture");
-    return image;
 }
 
 // Every ball picture must load and be smaller than the frame in both
@@ -60,6 +53,20 @@ Image* new_image(int32_t width, int32_t height)
 }
 
 }  // namespace
+
+Image* load_picture(const char* path)
+{
+    Image* image = image_load(path);
+    if (!image) fail(path, "missing or not a readable PNM picture");
+    return image;
+}
+
+Image* load_ball(const char* path)
+{
+    Image* ball = load_picture(path);
+    if (!ball) std::exit(2);
+    return ball;
+}
 
 bool start_up()
 {

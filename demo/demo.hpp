@@ -60,6 +60,14 @@ void run_part_cycle();
 // failed.
 int demo_main();
 
+// Reads a picture the demo needs: null after one line on standard error
+// naming the file.
+Image* load_picture(const char* path);
+// Reads a ball picture when a part begins. They were all checked at start-up;
+// should one have gone since, the demo cannot go on and exits with status 2
+// after naming the file.
+Image* load_ball(const char* path);
+
 // Acts on one key byte (the low byte of an SDL key symbol): Escape, "Q", "q"
 // quit; Space moves to the next part; "3", "6", "7" toggle ball_switch;
 // "u", "i", "o", "p" set the scroller speed to 0, 1, 2, 4. Others are ignored.
