@@ -16,6 +16,8 @@ void call_script()
 class DemoEnvironment : public ::testing::Environment {
 public:
     void SetUp() override { ASSERT_TRUE(start_up()) << "the demo could not start"; }
+    // Stops the sound device before the process ends, as the program does.
+    void TearDown() override { shut_down(); }
 };
 
 [[maybe_unused]] auto* const environment =

@@ -7,13 +7,13 @@ namespace {
 
 TEST(LogoPart, colour_index_steps_once_a_frame_and_carries_over_between_runs)
 {
-    EXPECT_EQ(logo_colour_index, 0);
+    const int32_t start = logo_colour_index;  // 0 at program start
     run_frames(logo_part, 10);
-    EXPECT_EQ(logo_colour_index, 10);
+    EXPECT_EQ(logo_colour_index, (start + 10) % 24);
     run_frames(logo_part, 24);
-    EXPECT_EQ(logo_colour_index, 10) << "24 frames go once round the wheel";
+    EXPECT_EQ(logo_colour_index, (start + 10) % 24) << "24 frames go once round the wheel";
     run_frames(logo_part, 15);
-    EXPECT_EQ(logo_colour_index, 1);
+    EXPECT_EQ(logo_colour_index, (start + 25) % 24);
 }
 
 TEST(LogoPart, logo_shows_in_the_colour_of_its_frame)
