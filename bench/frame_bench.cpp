@@ -25,13 +25,6 @@ bool started()
 
 double floor_seconds = 0;
 
-void report_ratio(benchmark::State& state)
-{
-    if (floor_seconds > 0)
-        state.counters["x_floor"] = benchmark::Counter(
-            floor_seconds * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 void frame_floor(benchmark::State& state)
 {
     if (!started()) return state.SkipWithError("start-up failed");
@@ -45,15 +38,20 @@ void frame_floor(benchmark::State& state)
     image_destroy(&copy);
 }
 
-// Times body, then records its cost relative to the floor measured first.
+// Times body, then records its cost relative to the floor measured first
+// as the counter x_floor.
 template <typename Body>
 void time_frames(benchmark::State& state, Body body)
 {
+    auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         body();
         benchmark::ClobberMemory();
     }
-    report_ratio(state);
+    auto t1 = std::chrono::steady_clock::now();
+    if (floor_seconds > 0 && state.iterations() > 0)
+        state.counters["x_floor"] = std::chrono::duration<double>(t1 - t0).count() /
+                                    double(state.iterations()) / floor_seconds;
 }
 
 void balls_frame(benchmark::State& state)
@@ -86,6 +84,19 @@ void logo_frame(benchmark::State& state)
     logo_end();
 }
 
+// One mixing pass of a sample event: seven filled slots added into the
+// master and the sum shifted right by 3, under the audio lock.
+void mixing_pass(benchmark::State& state)
+{
+    if (!started()) return state.SkipWithError("start-up failed");
+    for (int32_t k = 0; k < SLOT_COUNT; ++k) slots[size_t(k)] = samples[size_t(k * 3)];
+    for (auto _ : state) {
+        mix_master();
+        benchmark::ClobberMemory();
+    }
+    slots = {};
+}
+
 // The floor runs first so the parts can report their ratio to it.
 void floor_then_record(benchmark::State& state)
 {
@@ -112,3 +123,4 @@ BENCHMARK(floor_then_record)->Name("floor_clear_and_copy_320x240");
 BENCHMARK(balls_frame);
 BENCHMARK(ball_scroller_frame);
 BENCHMARK(logo_frame);
+BENCHMARK(mixing_pass)->Unit(benchmark::kMicrosecond);
