@@ -12,7 +12,9 @@ namespace {
 Keyboard* instance = nullptr;
 
 // Every rejected call of this module ends here; it is deliberately silent.
-void keyboard_error() {}
+void keyboard_error()
+{
+}
 
 struct FreeDeleter {
     void operator()(void* block) const { std::free(block); }
@@ -20,7 +22,8 @@ struct FreeDeleter {
 
 }  // namespace
 
-Keyboard* keyboard_create() {
+Keyboard* keyboard_create()
+{
     if (!screen_exists()) {
         keyboard_error();
         return nullptr;
@@ -41,7 +44,8 @@ Keyboard* keyboard_create() {
     return instance;
 }
 
-void keyboard_poll(Keyboard* keyboard) {
+void keyboard_poll(Keyboard* keyboard)
+{
     if (keyboard == nullptr || keyboard != instance || keyboard->keys == nullptr) {
         keyboard_error();
         return;
@@ -56,7 +60,8 @@ void keyboard_poll(Keyboard* keyboard) {
     }
 }
 
-void keyboard_destroy(Keyboard** owner) {
+void keyboard_destroy(Keyboard** owner)
+{
     if (owner == nullptr || *owner == nullptr) {
         return;
     }
@@ -70,7 +75,8 @@ void keyboard_destroy(Keyboard** owner) {
     instance = nullptr;
 }
 
-char* keyboard_to_text(const Keyboard* keyboard) {
+char* keyboard_to_text(const Keyboard* keyboard)
+{
     if (keyboard == nullptr) {
         keyboard_error();
         return nullptr;
@@ -84,10 +90,17 @@ char* keyboard_to_text(const Keyboard* keyboard) {
     return text;
 }
 
-Keyboard* keyboard_from_text(const char*) { return nullptr; }
+Keyboard* keyboard_from_text(const char*)
+{
+    return nullptr;
+}
 
-int keyboard_equal(const Keyboard* a, const Keyboard* b) {
+int keyboard_equal(const Keyboard* a, const Keyboard* b)
+{
     return a != nullptr && a == b ? 1 : 0;
 }
 
-Keyboard* keyboard_copy(const Keyboard*) { return nullptr; }
+Keyboard* keyboard_copy(const Keyboard*)
+{
+    return nullptr;
+}

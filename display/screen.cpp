@@ -41,18 +41,25 @@ struct SurfaceFree {
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
 // Every rejected call of this module ends here; it is deliberately silent.
-void screen_error() {}
+void screen_error()
+{
+}
 
-bool is_instance(const Screen* screen) { return screen != nullptr && screen == instance; }
+bool is_instance(const Screen* screen)
+{
+    return screen != nullptr && screen == instance;
+}
 
-void forget_surface() {
+void forget_surface()
+{
     window_surface = nullptr;
     double_buffered = false;
     direct_layout = false;
     palettized = false;
 }
 
-bool has_image_layout(const SDL_Surface* surface, int32_t width, int32_t height) {
+bool has_image_layout(const SDL_Surface* surface, int32_t width, int32_t height)
+{
     const SDL_PixelFormat* format = surface->format;
     return format != nullptr && format->BitsPerPixel == 32 && format->BytesPerPixel == 4 &&
            format->Rmask == IMAGE_RMASK && format->Gmask == IMAGE_GMASK &&
@@ -61,14 +68,16 @@ bool has_image_layout(const SDL_Surface* surface, int32_t width, int32_t height)
 }
 
 // The checks shared by the copy and the exchange present.
-bool present_allowed(const Screen* screen, const Image* image) {
+bool present_allowed(const Screen* screen, const Image* image)
+{
     return is_instance(screen) && window_surface != nullptr && image != nullptr &&
            image->pixels != nullptr && image->width == screen->width &&
            image->height == screen->height;
 }
 
 // Makes the whole window visible.
-void show_window() {
+void show_window()
+{
     if (double_buffered) {
         SDL_Flip(window_surface);
     } else {
@@ -80,9 +89,10 @@ void show_window() {
 // form: SDL 1.2.15's direct 0x00RRGGBB-to-palette blitter repeats the first
 // source pixel over the whole surface, while the general one maps every
 // pixel. 5-6-5 keeps the 3-3-2 bits the palette mapping looks at.
-SDL_Surface* to_rgb565(SDL_Surface* source) {
-    SurfacePtr middle(SDL_CreateRGBSurface(SDL_SWSURFACE, source->w, source->h, 16, 0xF800,
-                                           0x07E0, 0x001F, 0));
+SDL_Surface* to_rgb565(SDL_Surface* source)
+{
+    SurfacePtr middle(
+        SDL_CreateRGBSurface(SDL_SWSURFACE, source->w, source->h, 16, 0xF800, 0x07E0, 0x001F, 0));
     if (!middle) {
         return nullptr;
     }
@@ -95,7 +105,8 @@ SDL_Surface* to_rgb565(SDL_Surface* source) {
 
 // Blits the top-left part common to the image and the window in the
 // window's format, then shows the window. The checks are the caller's.
-void convert_and_show(const Screen* screen, const Image* image) {
+void convert_and_show(const Screen* screen, const Image* image)
+{
     const int32_t width = std::min({image->width, screen->width, window_surface->w});
     const int32_t height = std::min({image->height, screen->height, window_surface->h});
     if (width <= 0 || height <= 0) {
@@ -103,9 +114,9 @@ void convert_and_show(const Screen* screen, const Image* image) {
     }
     // SDL reads the image in place, with the image's own row length, and
     // never writes to it.
-    SurfacePtr source(SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(image->pixels), width,
-                                               height, 32, image->width * 4, IMAGE_RMASK,
-                                               IMAGE_GMASK, IMAGE_BMASK, IMAGE_AMASK));
+    SurfacePtr source(SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(image->pixels), width, height,
+                                               32, image->width * 4, IMAGE_RMASK, IMAGE_GMASK,
+                                               IMAGE_BMASK, IMAGE_AMASK));
     if (!source) {
         screen_error();
         return;
@@ -121,9 +132,13 @@ void convert_and_show(const Screen* screen, const Image* image) {
 
 }  // namespace
 
-bool screen_exists() { return instance != nullptr; }
+bool screen_exists()
+{
+    return instance != nullptr;
+}
 
-Screen* screen_create() {
+Screen* screen_create()
+{
     if (instance != nullptr) {
         screen_error();
         return instance;
@@ -139,7 +154,8 @@ Screen* screen_create() {
     return screen;
 }
 
-void screen_set_mode(Screen* screen, int32_t width, int32_t height) {
+void screen_set_mode(Screen* screen, int32_t width, int32_t height)
+{
     if (!is_instance(screen) || width < 0 || height < 0 || width > SCREEN_MAX_SIDE ||
         height > SCREEN_MAX_SIDE) {
         screen_error();
@@ -164,11 +180,13 @@ void screen_set_mode(Screen* screen, int32_t width, int32_t height) {
     palettized = surface->format->BytesPerPixel == 1;
 }
 
-bool screen_is_open(const Screen* screen) {
+bool screen_is_open(const Screen* screen)
+{
     return is_instance(screen) && window_surface != nullptr;
 }
 
-void screen_present(Screen* screen, const Image* image) {
+void screen_present(Screen* screen, const Image* image)
+{
     if (!present_allowed(screen, image)) {
         screen_error();
         return;
@@ -189,7 +207,8 @@ void screen_present(Screen* screen, const Image* image) {
     show_window();
 }
 
-void screen_present_swap(Screen* screen, Image* image) {
+void screen_present_swap(Screen* screen, Image* image)
+{
     if (!present_allowed(screen, image)) {
         screen_error();
         return;
@@ -209,7 +228,8 @@ void screen_present_swap(Screen* screen, Image* image) {
     SDL_UnlockSurface(window_surface);
 }
 
-void screen_present_convert(Screen* screen, const Image* image) {
+void screen_present_convert(Screen* screen, const Image* image)
+{
     if (!is_instance(screen) || window_surface == nullptr || image == nullptr ||
         image->pixels == nullptr || image->width > SCREEN_MAX_SIDE) {
         screen_error();
@@ -218,7 +238,8 @@ void screen_present_convert(Screen* screen, const Image* image) {
     convert_and_show(screen, image);
 }
 
-void screen_destroy(Screen** owner) {
+void screen_destroy(Screen** owner)
+{
     if (owner == nullptr || !is_instance(*owner)) {
         screen_error();
         return;
@@ -232,7 +253,8 @@ void screen_destroy(Screen** owner) {
     instance = nullptr;
 }
 
-char* screen_to_text(const Screen* screen) {
+char* screen_to_text(const Screen* screen)
+{
     if (!is_instance(screen)) {
         screen_error();
         return nullptr;
@@ -246,13 +268,18 @@ char* screen_to_text(const Screen* screen) {
     return text;
 }
 
-Screen* screen_from_text(const char*) { return nullptr; }
+Screen* screen_from_text(const char*)
+{
+    return nullptr;
+}
 
-int screen_equal(const Screen* a, const Screen* b) {
+int screen_equal(const Screen* a, const Screen* b)
+{
     return is_instance(a) && is_instance(b) ? 1 : 0;
 }
 
-Screen* screen_copy(const Screen* screen) {
+Screen* screen_copy(const Screen* screen)
+{
     if (!is_instance(screen)) {
         screen_error();
         return nullptr;

@@ -10,7 +10,8 @@
 
 namespace {
 
-void drain_events() {
+void drain_events()
+{
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
     }
@@ -21,7 +22,8 @@ struct Event {
     int sym;  // key symbol for key events
 };
 
-void push(const Event& e) {
+void push(const Event& e)
+{
     SDL_Event event{};
     event.type = e.type;
     if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
@@ -37,14 +39,16 @@ constexpr Uint8 UP = SDL_KEYUP;
 
 class KeyboardTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         screen = screen_create();
         ASSERT_NE(screen, nullptr);
         drain_events();
         keyboard = keyboard_create();
         ASSERT_NE(keyboard, nullptr);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         keyboard_destroy(&keyboard);
         screen_destroy(&screen);
         drain_events();
@@ -53,15 +57,18 @@ protected:
     Keyboard* keyboard = nullptr;
 };
 
-TEST(KeyboardWithoutScreen, create_needs_a_screen) {
+TEST(KeyboardWithoutScreen, create_needs_a_screen)
+{
     EXPECT_EQ(keyboard_create(), nullptr);
 }
 
-TEST_F(KeyboardTest, create_twice_returns_the_same_record) {
+TEST_F(KeyboardTest, create_twice_returns_the_same_record)
+{
     EXPECT_EQ(keyboard_create(), keyboard);
 }
 
-TEST_F(KeyboardTest, new_keyboard_has_a_zeroed_buffer) {
+TEST_F(KeyboardTest, new_keyboard_has_a_zeroed_buffer)
+{
     ASSERT_NE(keyboard->keys, nullptr);
     for (int i = 0; i < KEYBOARD_BUFFER_SIZE; ++i) {
         EXPECT_EQ(keyboard->keys[i], 0) << i;
@@ -77,7 +84,8 @@ struct PollCase {
 
 class KeyboardPoll : public KeyboardTest, public ::testing::WithParamInterface<PollCase> {};
 
-TEST_P(KeyboardPoll, last_key_event_decides_the_key_byte) {
+TEST_P(KeyboardPoll, last_key_event_decides_the_key_byte)
+{
     const PollCase& c = GetParam();
     keyboard->keys[0] = c.before;
     for (const Event& e : c.events) {
@@ -91,23 +99,25 @@ TEST_P(KeyboardPoll, last_key_event_decides_the_key_byte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Events, KeyboardPoll,
-    ::testing::Values(
-        PollCase{"no_event_keeps_the_byte", 42, {}, 42},
-        PollCase{"press_and_release_leave_zero", 0, {{DOWN, 'a'}, {UP, 'a'}}, 0},
-        PollCase{"second_press_wins", 0, {{DOWN, 'a'}, {DOWN, 'b'}}, 'b'},
-        PollCase{"any_release_clears", 0, {{DOWN, 'a'}, {DOWN, 'b'}, {UP, 'a'}}, 0},
-        PollCase{"release_alone_clears", 'q', {{UP, 'x'}}, 0},
-        PollCase{"escape", 0, {{DOWN, SDLK_ESCAPE}}, 27},
-        PollCase{"f2_gives_its_low_byte", 0, {{DOWN, SDLK_F2}}, 27},
-        PollCase{"f7_gives_its_low_byte", 0, {{DOWN, SDLK_F7}}, 32},
-        PollCase{"high_symbol_byte_is_signed", 0, {{DOWN, SDLK_WORLD_40}}, -56},
-        PollCase{"quit_is_ignored", 0, {{DOWN, 'a'}, {SDL_QUIT, 0}}, 'a'},
-        PollCase{"quit_alone_keeps_the_byte", 7, {{SDL_QUIT, 0}}, 7},
-        PollCase{"mouse_events_are_ignored", 'u', {{SDL_MOUSEMOTION, 0}, {SDL_MOUSEBUTTONDOWN, 0}},
-                 'u'}),
+    ::testing::Values(PollCase{"no_event_keeps_the_byte", 42, {}, 42},
+                      PollCase{"press_and_release_leave_zero", 0, {{DOWN, 'a'}, {UP, 'a'}}, 0},
+                      PollCase{"second_press_wins", 0, {{DOWN, 'a'}, {DOWN, 'b'}}, 'b'},
+                      PollCase{"any_release_clears", 0, {{DOWN, 'a'}, {DOWN, 'b'}, {UP, 'a'}}, 0},
+                      PollCase{"release_alone_clears", 'q', {{UP, 'x'}}, 0},
+                      PollCase{"escape", 0, {{DOWN, SDLK_ESCAPE}}, 27},
+                      PollCase{"f2_gives_its_low_byte", 0, {{DOWN, SDLK_F2}}, 27},
+                      PollCase{"f7_gives_its_low_byte", 0, {{DOWN, SDLK_F7}}, 32},
+                      PollCase{"high_symbol_byte_is_signed", 0, {{DOWN, SDLK_WORLD_40}}, -56},
+                      PollCase{"quit_is_ignored", 0, {{DOWN, 'a'}, {SDL_QUIT, 0}}, 'a'},
+                      PollCase{"quit_alone_keeps_the_byte", 7, {{SDL_QUIT, 0}}, 7},
+                      PollCase{"mouse_events_are_ignored",
+                               'u',
+                               {{SDL_MOUSEMOTION, 0}, {SDL_MOUSEBUTTONDOWN, 0}},
+                               'u'}),
     [](const ::testing::TestParamInfo<PollCase>& info) { return info.param.name; });
 
-TEST_F(KeyboardTest, poll_ignores_a_record_that_is_not_the_keyboard) {
+TEST_F(KeyboardTest, poll_ignores_a_record_that_is_not_the_keyboard)
+{
     int8_t buffer[KEYBOARD_BUFFER_SIZE] = {5};
     Keyboard other{buffer};
     push({DOWN, 'a'});
@@ -118,7 +128,8 @@ TEST_F(KeyboardTest, poll_ignores_a_record_that_is_not_the_keyboard) {
     EXPECT_EQ(keyboard->keys[0], 'a');
 }
 
-TEST_F(KeyboardTest, destroy_frees_only_the_keyboard) {
+TEST_F(KeyboardTest, destroy_frees_only_the_keyboard)
+{
     keyboard_destroy(nullptr);
     Keyboard* none = nullptr;
     keyboard_destroy(&none);
@@ -137,10 +148,12 @@ TEST_F(KeyboardTest, destroy_frees_only_the_keyboard) {
     EXPECT_EQ(keyboard->keys[0], 0);
 }
 
-TEST_F(KeyboardTest, generic_operations) {
+TEST_F(KeyboardTest, generic_operations)
+{
     int8_t buffer[KEYBOARD_BUFFER_SIZE] = {};
     Keyboard other{buffer};
-    for (const Keyboard* k : {static_cast<const Keyboard*>(keyboard), static_cast<const Keyboard*>(&other)}) {
+    for (const Keyboard* k :
+         {static_cast<const Keyboard*>(keyboard), static_cast<const Keyboard*>(&other)}) {
         char* text = keyboard_to_text(k);
         ASSERT_NE(text, nullptr);
         EXPECT_STREQ(text, "");

@@ -27,9 +27,13 @@ constexpr uint32_t COLOURS[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000
                                 0xFFFF00, 0x00FFFF, 0xFF00FF, 0x249255, 0xB66DAA};
 constexpr size_t COLOUR_COUNT = sizeof(COLOURS) / sizeof(COLOURS[0]);
 
-uint32_t pattern(int32_t x, int32_t y) { return COLOURS[(x * 7 + y * 3) % COLOUR_COUNT]; }
+uint32_t pattern(int32_t x, int32_t y)
+{
+    return COLOURS[(x * 7 + y * 3) % COLOUR_COUNT];
+}
 
-ImagePtr make_image(int32_t width, int32_t height) {
+ImagePtr make_image(int32_t width, int32_t height)
+{
     ImagePtr image(image_new());
     EXPECT_NE(image, nullptr);
     image_resize(image.get(), width, height);
@@ -41,10 +45,14 @@ ImagePtr make_image(int32_t width, int32_t height) {
     return image;
 }
 
-SDL_Surface* window() { return SDL_GetVideoSurface(); }
+SDL_Surface* window()
+{
+    return SDL_GetVideoSurface();
+}
 
 // The colour the window shows at (x, y), as 0x00RRGGBB, whatever its format.
-uint32_t window_rgb(int x, int y) {
+uint32_t window_rgb(int x, int y)
+{
     SDL_Surface* surface = window();
     SDL_LockSurface(surface);
     const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
@@ -52,10 +60,18 @@ uint32_t window_rgb(int x, int y) {
     const Uint8* at = row + x * bytes;
     Uint32 value = 0;
     switch (bytes) {
-        case 1: value = at[0]; break;
-        case 2: value = *reinterpret_cast<const Uint16*>(at); break;
-        case 3: value = at[0] | (at[1] << 8) | (at[2] << 16); break;
-        default: value = *reinterpret_cast<const Uint32*>(at); break;
+        case 1:
+            value = at[0];
+            break;
+        case 2:
+            value = *reinterpret_cast<const Uint16*>(at);
+            break;
+        case 3:
+            value = at[0] | (at[1] << 8) | (at[2] << 16);
+            break;
+        default:
+            value = *reinterpret_cast<const Uint32*>(at);
+            break;
     }
     SDL_UnlockSurface(surface);
     Uint8 r = 0, g = 0, b = 0;
@@ -64,7 +80,8 @@ uint32_t window_rgb(int x, int y) {
 }
 
 // The colour the window shows for a wanted colour.
-uint32_t shown_as(uint32_t colour) {
+uint32_t shown_as(uint32_t colour)
+{
     SDL_PixelFormat* format = window()->format;
     Uint8 r = 0, g = 0, b = 0;
     SDL_GetRGB(SDL_MapRGB(format, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF),
@@ -74,13 +91,15 @@ uint32_t shown_as(uint32_t colour) {
 
 // Fills the window with a colour outside the test patterns.
 constexpr uint32_t BACKGROUND = 0x242455;
-void fill_window() {
+void fill_window()
+{
     SDL_Surface* surface = window();
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0x24, 0x24, 0x55));
 }
 
 // The window's pixel memory, row by row.
-std::vector<Uint8> window_bytes() {
+std::vector<Uint8> window_bytes()
+{
     SDL_Surface* surface = window();
     SDL_LockSurface(surface);
     const auto* pixels = static_cast<const Uint8*>(surface->pixels);
@@ -90,7 +109,8 @@ std::vector<Uint8> window_bytes() {
 }
 
 // Counts the pixels inside width × height that do not show the pattern.
-int pattern_mismatches(int32_t width, int32_t height) {
+int pattern_mismatches(int32_t width, int32_t height)
+{
     int wrong = 0;
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
@@ -101,7 +121,8 @@ int pattern_mismatches(int32_t width, int32_t height) {
 }
 
 // True when the window surface holds pixels just like an Image.
-bool window_has_image_layout() {
+bool window_has_image_layout()
+{
     const SDL_Surface* surface = window();
     return surface->format->BitsPerPixel == 32 && surface->format->Rmask == 0xFF0000 &&
            surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF &&
@@ -110,12 +131,14 @@ bool window_has_image_layout() {
 
 class ScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         screen = screen_create();
         ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(screen_is_open(screen));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (screen != nullptr) {
             screen_destroy(&screen);
         }
@@ -123,11 +146,13 @@ protected:
     Screen* screen = nullptr;
 };
 
-TEST_F(ScreenTest, create_twice_returns_the_same_record) {
+TEST_F(ScreenTest, create_twice_returns_the_same_record)
+{
     EXPECT_EQ(screen_create(), screen);
 }
 
-TEST_F(ScreenTest, create_opens_a_256_square_window) {
+TEST_F(ScreenTest, create_opens_a_256_square_window)
+{
     EXPECT_EQ(screen->width, 256);
     EXPECT_EQ(screen->height, 256);
     EXPECT_EQ(window()->w, 256);
@@ -135,7 +160,8 @@ TEST_F(ScreenTest, create_opens_a_256_square_window) {
     EXPECT_EQ(screen->depth, window()->format->BitsPerPixel);
 }
 
-TEST_F(ScreenTest, set_mode_stores_size_depth_and_caption) {
+TEST_F(ScreenTest, set_mode_stores_size_depth_and_caption)
+{
     screen_set_mode(screen, 320, 240);
     EXPECT_EQ(screen->width, 320);
     EXPECT_EQ(screen->height, 240);
@@ -152,7 +178,8 @@ TEST_F(ScreenTest, set_mode_stores_size_depth_and_caption) {
     EXPECT_STREQ(icon, "QIRODEMO");
 }
 
-TEST_F(ScreenTest, set_mode_rejects_bad_arguments_and_changes_nothing) {
+TEST_F(ScreenTest, set_mode_rejects_bad_arguments_and_changes_nothing)
+{
     screen_set_mode(screen, 320, 240);
     Screen other{320, 240, 32};
     struct Case {
@@ -184,7 +211,8 @@ TEST_F(ScreenTest, set_mode_rejects_bad_arguments_and_changes_nothing) {
     EXPECT_EQ(other.width, 320);
 }
 
-TEST_F(ScreenTest, present_shows_every_pixel_of_the_image) {
+TEST_F(ScreenTest, present_shows_every_pixel_of_the_image)
+{
     screen_set_mode(screen, 320, 240);
     ImagePtr image = make_image(320, 240);
     fill_window();
@@ -196,7 +224,8 @@ TEST_F(ScreenTest, present_shows_every_pixel_of_the_image) {
     }
 }
 
-TEST_F(ScreenTest, present_of_any_colour_is_exact_on_a_true_colour_window) {
+TEST_F(ScreenTest, present_of_any_colour_is_exact_on_a_true_colour_window)
+{
     screen_set_mode(screen, 16, 16);
     if (!window_has_image_layout()) {
         GTEST_SKIP() << "window is " << int(window()->format->BitsPerPixel) << "-bit";
@@ -212,7 +241,8 @@ TEST_F(ScreenTest, present_of_any_colour_is_exact_on_a_true_colour_window) {
 }
 
 // Every rejected present leaves the window memory as it was.
-TEST_F(ScreenTest, rejected_presents_leave_the_window_unchanged) {
+TEST_F(ScreenTest, rejected_presents_leave_the_window_unchanged)
+{
     screen_set_mode(screen, 320, 240);
     ImagePtr wide = make_image(321, 240);
     ImagePtr tall = make_image(320, 241);
@@ -256,7 +286,8 @@ TEST_F(ScreenTest, rejected_presents_leave_the_window_unchanged) {
     }
 }
 
-TEST_F(ScreenTest, swap_present_gives_back_the_window_memory_and_the_image) {
+TEST_F(ScreenTest, swap_present_gives_back_the_window_memory_and_the_image)
+{
     screen_set_mode(screen, 320, 240);
     ImagePtr image = make_image(320, 240);
     ImagePtr original = make_image(320, 240);
@@ -274,7 +305,8 @@ TEST_F(ScreenTest, swap_present_gives_back_the_window_memory_and_the_image) {
     }
 }
 
-TEST_F(ScreenTest, convert_present_shows_the_top_left_of_a_larger_image) {
+TEST_F(ScreenTest, convert_present_shows_the_top_left_of_a_larger_image)
+{
     screen_set_mode(screen, 320, 240);
     ImagePtr image = make_image(400, 300);
     fill_window();
@@ -282,7 +314,8 @@ TEST_F(ScreenTest, convert_present_shows_the_top_left_of_a_larger_image) {
     EXPECT_EQ(pattern_mismatches(320, 240), 0);
 }
 
-TEST_F(ScreenTest, convert_present_of_a_smaller_image_leaves_the_rest_alone) {
+TEST_F(ScreenTest, convert_present_of_a_smaller_image_leaves_the_rest_alone)
+{
     screen_set_mode(screen, 320, 240);
     ImagePtr image = make_image(100, 50);
     fill_window();
@@ -299,7 +332,8 @@ TEST_F(ScreenTest, convert_present_of_a_smaller_image_leaves_the_rest_alone) {
     EXPECT_EQ(outside_changed, 0);
 }
 
-TEST_F(ScreenTest, convert_present_of_an_empty_image_changes_nothing) {
+TEST_F(ScreenTest, convert_present_of_an_empty_image_changes_nothing)
+{
     screen_set_mode(screen, 32, 32);
     ImagePtr image = make_image(0, 5);
     fill_window();
@@ -310,7 +344,8 @@ TEST_F(ScreenTest, convert_present_of_an_empty_image_changes_nothing) {
 
 // Many presents through each path; a leak or a stray write shows up under
 // the sanitizers.
-TEST_F(ScreenTest, repeated_presents_through_every_path_keep_working) {
+TEST_F(ScreenTest, repeated_presents_through_every_path_keep_working)
+{
     screen_set_mode(screen, 320, 240);
     ImagePtr image = make_image(320, 240);
     for (int i = 0; i < 200; ++i) {
@@ -321,7 +356,8 @@ TEST_F(ScreenTest, repeated_presents_through_every_path_keep_working) {
     EXPECT_EQ(pattern_mismatches(320, 240), 0);
 }
 
-TEST_F(ScreenTest, set_mode_after_presents_changes_the_window_size) {
+TEST_F(ScreenTest, set_mode_after_presents_changes_the_window_size)
+{
     screen_set_mode(screen, 320, 240);
     ImagePtr image = make_image(320, 240);
     screen_present(screen, image.get());
@@ -333,7 +369,8 @@ TEST_F(ScreenTest, set_mode_after_presents_changes_the_window_size) {
     EXPECT_EQ(pattern_mismatches(64, 48), 0);
 }
 
-TEST_F(ScreenTest, destroy_nulls_the_pointer_and_create_opens_again) {
+TEST_F(ScreenTest, destroy_nulls_the_pointer_and_create_opens_again)
+{
     screen_set_mode(screen, 320, 240);
     screen_destroy(&screen);
     EXPECT_EQ(screen, nullptr);
@@ -347,7 +384,8 @@ TEST_F(ScreenTest, destroy_nulls_the_pointer_and_create_opens_again) {
     EXPECT_EQ(pattern_mismatches(256, 256), 0);
 }
 
-TEST_F(ScreenTest, destroy_rejects_what_is_not_the_screen) {
+TEST_F(ScreenTest, destroy_rejects_what_is_not_the_screen)
+{
     screen_destroy(nullptr);
     Screen* none = nullptr;
     screen_destroy(&none);
@@ -359,7 +397,8 @@ TEST_F(ScreenTest, destroy_rejects_what_is_not_the_screen) {
     EXPECT_EQ(screen_create(), screen);
 }
 
-TEST_F(ScreenTest, generic_operations_know_only_the_instance) {
+TEST_F(ScreenTest, generic_operations_know_only_the_instance)
+{
     Screen other = *screen;
     char* text = screen_to_text(screen);
     ASSERT_NE(text, nullptr);
@@ -383,13 +422,15 @@ TEST_F(ScreenTest, generic_operations_know_only_the_instance) {
 // Sets an environment variable for the lifetime of the guard.
 class EnvGuard {
 public:
-    EnvGuard(const char* name, const char* value) : name_(name) {
+    EnvGuard(const char* name, const char* value) : name_(name)
+    {
         if (const char* old = std::getenv(name)) {
             old_ = old;
         }
         setenv(name, value, 1);
     }
-    ~EnvGuard() {
+    ~EnvGuard()
+    {
         if (old_) {
             setenv(name_, old_->c_str(), 1);
         } else {
@@ -406,7 +447,8 @@ private:
 
 // With no usable video driver the window cannot be opened: the screen says
 // so, and every present does nothing.
-TEST(ScreenWithoutWindow, presents_do_nothing_and_the_screen_reports_it) {
+TEST(ScreenWithoutWindow, presents_do_nothing_and_the_screen_reports_it)
+{
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     Screen* screen = nullptr;
     {
