@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "image/blit.hpp"
 #include "image/pnm.hpp"
 
 uint8_t ball_switch = 1;
@@ -45,10 +44,12 @@ bool check_ball_pictures()
     return true;
 }
 
+// A zeroed image of the size, or null when memory runs out.
 Image* new_image(int32_t width, int32_t height)
 {
     Image* image = image_new();
     if (image) image_resize(image, width, height);
+    if (image && (image->width != width || image->height != height)) image_destroy(&image);
     return image;
 }
 
