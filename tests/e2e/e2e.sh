@@ -3,7 +3,7 @@
 # presses, as a user would. Run from the build folder (beside gfx/ and snd/):
 #   e2e.sh parts   QIRODEMO SHOTCHECK   window, Space through the parts, Escape fade, status 1
 #   e2e.sh sound   QIRODEMO SHOTCHECK   the sound captured through SDL's disk audio driver
-#   e2e.sh missing QIRODEMO             a missing data file: a clear error and status 2
+#   e2e.sh missing QIRODEMO             a missing data file or no window: a clear error and status 2
 # Screenshots are kept in e2e-shots/ of the build folder.
 set -uo pipefail
 case_name=$1
@@ -137,6 +137,12 @@ missing)
     [ "$(wc -l < "$work/stderr")" -eq 1 ] || die "missing $file: not one line: $(cat "$work/stderr")"
     echo "ok: missing $file: $(cat "$work/stderr")"
   done
+  # No window can be opened on a video driver that does not exist.
+  SDL_VIDEODRIVER=no-such-driver timeout 20 "$demo" >"$work/stdout" 2>"$work/stderr"
+  status=$?
+  [ "$status" -eq 2 ] || die "no window: exit status $status, not 2"
+  grep -q "window" "$work/stderr" || die "no window: error does not say so: $(cat "$work/stderr")"
+  echo "ok: no window: $(cat "$work/stderr")"
   ;;
 *)
   die "unknown case $case_name"
