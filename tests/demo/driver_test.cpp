@@ -146,8 +146,12 @@ TEST(PartCycle, space_moves_on_through_the_cycle_and_escape_quits)
 
 TEST(PartCycle, parts_run_their_frame_counts)
 {
-    EXPECT_EQ(run_part(logo_part, {}), LOGO_FRAMES);
-    EXPECT_EQ(exit_request, 0);
+    const std::pair<void (*)(), int> parts[] = {
+        {balls_part, 1500}, {ball_scroller_part, 1500}, {logo_part, 251}};
+    for (const auto& [part, frames] : parts) {
+        EXPECT_EQ(run_part(part, {}), frames);
+        EXPECT_EQ(exit_request, 0);
+    }
 }
 
 TEST(FadeOut, ends_on_a_black_frame)
