@@ -130,6 +130,27 @@ void convert_and_show(const Screen* screen, const Image* image)
     show_window();
 }
 
+// The common start of the copy and exchange presents: false when the present
+// is already over (rejected, or shown through the converting path because the
+// window's layout differs from the image's); true with the window surface
+// locked for a direct present.
+bool lock_for_direct_present(Screen* screen, const Image* image)
+{
+    if (!present_allowed(screen, image)) {
+        screen_error();
+        return false;
+    }
+    if (!direct_layout) {
+        convert_and_show(screen, image);
+        return false;
+    }
+    if (SDL_LockSurface(window_surface) != 0) {
+        screen_error();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool screen_exists()
@@ -187,18 +208,7 @@ bool screen_is_open(const Screen* screen)
 
 void screen_present(Screen* screen, const Image* image)
 {
-    if (!present_allowed(screen, image)) {
-        screen_error();
-        return;
-    }
-    if (!direct_layout) {
-        convert_and_show(screen, image);
-        return;
-    }
-    if (SDL_LockSurface(window_surface) != 0) {
-        screen_error();
-        return;
-    }
+    if (!lock_for_direct_present(screen, image)) return;
     if (window_surface->pixels != nullptr) {
         std::memcpy(window_surface->pixels, image->pixels,
                     static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4);
@@ -209,18 +219,7 @@ void screen_present(Screen* screen, const Image* image)
 
 void screen_present_swap(Screen* screen, Image* image)
 {
-    if (!present_allowed(screen, image)) {
-        screen_error();
-        return;
-    }
-    if (!direct_layout) {
-        convert_and_show(screen, image);
-        return;
-    }
-    if (SDL_LockSurface(window_surface) != 0) {
-        screen_error();
-        return;
-    }
+    if (!lock_for_direct_present(screen, image)) return;
     void* own_pixels = window_surface->pixels;
     window_surface->pixels = image->pixels;
     show_window();
