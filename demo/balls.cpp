@@ -19,6 +19,24 @@ void drop_background_colour()
     background_bars.colours[index] = uint32_t(rand() % 0xFFFFFF);
 }
 
+namespace {
+
+// Moves a sprite along one axis and bounces it off 0 and limit: it ends flush
+// against the edge with its speed reversed.
+void move_axis(int32_t& position, int32_t& speed, int32_t size, int32_t limit)
+{
+    position += speed;
+    if (position < 0) {
+        position = 0;
+        speed = -speed;
+    } else if (position + size > limit) {
+        position = limit - size;
+        speed = -speed;
+    }
+}
+
+}  // namespace
+
 bool sprites_overlap(const Sprite& a, const Sprite& b)
 {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
@@ -39,22 +57,8 @@ void move_and_draw_sprites()
     if (!ball_switch) return;
     for (int32_t i = SPRITE_COUNT - 1; i >= 0; --i) {
         Sprite& s = sprites[size_t(i)];
-        s.x += s.dx;
-        if (s.x < 0) {
-            s.x = 0;
-            s.dx = -s.dx;
-        } else if (s.x + s.width > frame->width) {
-            s.x = frame->width - s.width;
-            s.dx = -s.dx;
-        }
-        s.y += s.dy;
-        if (s.y < 0) {
-            s.y = 0;
-            s.dy = -s.dy;
-        } else if (s.y + s.height > frame->height) {
-            s.y = frame->height - s.height;
-            s.dy = -s.dy;
-        }
+        move_axis(s.x, s.dx, s.width, frame->width);
+        move_axis(s.y, s.dy, s.height, frame->height);
         image_blit(s.image, frame, 0, 0, s.x, s.y, s.image->width, s.image->height);
     }
 }
