@@ -111,11 +111,12 @@ parts)
   ;;
 sound)
   start_xvfb
-  export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/capture.raw" SDL12COMPAT_SYNC_TO_VBLANK=0
+  # Paced by the display, the first sample event (on a frame fixed by the
+  # unseeded random sequence, some hundreds of frames in) comes after seconds
+  # of silence.
+  export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/capture.raw" SDL12COMPAT_SYNC_TO_VBLANK=1
   start_demo
-  # Unpaced, the demo draws hundreds of frames a second, so a sample event
-  # (one frame in 511 on average) comes within seconds.
-  for _ in $(seq 40); do
+  for _ in $(seq 60); do
     sleep 1
     "$check" audio "$work/capture.raw" >/dev/null 2>&1 && break
   done
