@@ -45,15 +45,16 @@ start_demo() {
 }
 
 shot() {  # shot NAME: screenshot of the demo's window into e2e-shots/NAME.ppm
-  import -window "$wid" -depth 8 "ppm:$shots/$1.ppm" 2>/dev/null
+  # Bounded: a window that closes during the capture must not stall the test.
+  timeout 10 import -window "$wid" -depth 8 "ppm:$shots/$1.ppm" 2>/dev/null
 }
 
 # Holds the key over a few frames: the demo polls once a frame, and a key
 # pressed and released between two polls does nothing.
 press() {
-  xdotool keydown --window "$wid" "$1"
+  timeout 10 xdotool keydown --window "$wid" "$1"
   sleep 0.15
-  xdotool keyup --window "$wid" "$1"
+  timeout 10 xdotool keyup --window "$wid" "$1"
 }
 
 wait_exit() {  # waits up to $1 seconds for the demo to end; sets status
@@ -61,7 +62,10 @@ wait_exit() {  # waits up to $1 seconds for the demo to end; sets status
     kill -0 "$demo_pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$demo_pid" 2>/dev/null && die "the demo did not exit"
+  if kill -0 "$demo_pid" 2>/dev/null; then
+    command -v gdb >/dev/null && timeout 30 gdb -p "$demo_pid" -batch -ex "thread apply all bt" 2>&1 | tail -n 60
+    die "the demo did not exit; its standard error: $(cat "$work/stderr")"
+  fi
   wait "$demo_pid"
   status=$?
   demo_pid=
