@@ -1,7 +1,7 @@
 // Looks at what the running demo showed and played, as a viewer would:
 //   shotcheck balls SHOT.ppm        vertical bars across the frame, balls on them
 //   shotcheck scroller SHOT.ppm     coloured text along the top, the cylinder along the bottom
-//   shotcheck logo SHOT.ppm         a coloured logo on a mostly dark frame
+//   shotcheck logo SHOT.ppm         a coloured logo and the sound's trace on a mostly dark frame
 //   shotcheck brightness SHOT.ppm   prints the mean channel value (0..255)
 //   shotcheck audio CAPTURE.raw     silent at first, then the one-second master loop
 // Exits 0 when the picture or sound is what the part should show, else 1
@@ -126,6 +126,19 @@ int check_logo(const Image* shot)
         }
     if (coloured < 3000) return fail("no coloured logo: " + std::to_string(coloured) + " pixels");
     if (dark < 15000) return fail("the frame is not mostly dark: " + std::to_string(dark));
+    // The trace of the sound: light points (every channel high), one per
+    // column, wherever the sound's value keeps them inside the frame. The
+    // logo's hues always have a channel near 0 and never look like that.
+    int traced = 0;
+    for (int32_t x = 0; x < shot->width; ++x)
+        for (int32_t y = 0; y < shot->height; ++y) {
+            uint32_t p = at(shot, x, y);
+            if ((p >> 16 & 0xFF) >= 0x70 && (p >> 8 & 0xFF) >= 0x70 && (p & 0xFF) >= 0x70) {
+                ++traced;
+                break;
+            }
+        }
+    if (traced < 60) return fail("no oscilloscope trace: light points in " + std::to_string(traced) + " columns");
     return 0;
 }
 
