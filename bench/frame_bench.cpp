@@ -25,19 +25,6 @@ bool started()
 
 double floor_seconds = 0;
 
-void frame_floor(benchmark::State& state)
-{
-    if (!started()) return state.SkipWithError("start-up failed");
-    Image* copy = image_duplicate(frame);
-    for (auto _ : state) {
-        image_clear(frame);
-        image_copy(frame, copy);
-        benchmark::DoNotOptimize(copy->pixels);
-        benchmark::ClobberMemory();
-    }
-    image_destroy(&copy);
-}
-
 // Times body, then records its cost relative to the floor measured first
 // as the counter x_floor.
 template <typename Body>
@@ -97,29 +84,28 @@ void mixing_pass(benchmark::State& state)
     slots = {};
 }
 
-// The floor runs first so the parts can report their ratio to it.
-void floor_then_record(benchmark::State& state)
+// The floor: clear the frame and copy it once. It runs first, and its time
+// per iteration is what the parts are measured against.
+void frame_floor(benchmark::State& state)
 {
-    frame_floor(state);
-    if (state.iterations() > 0 && !state.error_occurred()) {
-        // Measured again outside the framework for the ratio's denominator.
-        Image* copy = image_duplicate(frame);
-        const int rounds = 2000;
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < rounds; ++i) {
-            image_clear(frame);
-            image_copy(frame, copy);
-            benchmark::ClobberMemory();
-        }
-        auto t1 = std::chrono::steady_clock::now();
-        floor_seconds = std::chrono::duration<double>(t1 - t0).count() / rounds;
-        image_destroy(&copy);
+    if (!started()) return state.SkipWithError("start-up failed");
+    Image* copy = image_duplicate(frame);
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        image_clear(frame);
+        image_copy(frame, copy);
+        benchmark::DoNotOptimize(copy->pixels);
+        benchmark::ClobberMemory();
     }
+    auto t1 = std::chrono::steady_clock::now();
+    if (state.iterations() > 0)
+        floor_seconds = std::chrono::duration<double>(t1 - t0).count() / double(state.iterations());
+    image_destroy(&copy);
 }
 
 }  // namespace
 
-BENCHMARK(floor_then_record)->Name("floor_clear_and_copy_320x240");
+BENCHMARK(frame_floor)->Name("floor_clear_and_copy_320x240");
 BENCHMARK(balls_frame);
 BENCHMARK(ball_scroller_frame);
 BENCHMARK(logo_frame);
