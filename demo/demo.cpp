@@ -84,6 +84,12 @@ bool start_up()
     audio = audio_output_open();
     if (!audio) std::fprintf(stderr, "qirodemo: no sound device could be opened; running silently\n");
 
+    return load_contents();
+}
+
+bool load_contents()
+{
+    if (!frame) return fail("frame", "no frame to draw into");
     font = font_new();
     if (!font) return fail("font", "out of memory");
     font->glyph_width = 8;

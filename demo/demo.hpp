@@ -50,6 +50,12 @@ extern const char scroll_text[SCROLL_TEXT_LENGTH + 1];
 // standard error and gives false; the caller then exits with status 2. No
 // sound device is not fatal: the demo runs silently (one line on stderr).
 bool start_up();
+// The start-up's own work once the window, the frame, the keyboard and the
+// sound device are there (or not): the font, the logo, the cylinder, the
+// check of the ball pictures, the strip, the scroller and the sound track.
+// Needs only the frame; a program without a window (a capture) calls it
+// after making the frame itself. False after one line on standard error.
+bool load_contents();
 // Fades to black and releases the objects in order.
 void shut_down();
 // Balls part, ball scroller part, logo part, again and again, until a part
