@@ -3,6 +3,8 @@
 //   font8.pbm                     8 x 8 glyphs by character code, 16 a band
 //   QIRO.pbm                      the logo, white on transparent
 //   QIROCYLI.ppm                  a chrome tube with the name painted on it
+// With --icons it draws instead the program's icon from the logo, as
+//   qirodemo-32.png, qirodemo-64.png, qirodemo-256.png   RGBA, square
 // Everything is computed from fixed numbers: no randomness, no input files.
 // Colours are rounded once, at the end, to the nearest 8-bit value.
 #include <algorithm>
@@ -66,6 +68,78 @@ bool write_pbm(const std::string& path, const Picture& p)
             bytes.push_back(char(byte));
         }
     }
+    return write_file(path, bytes);
+}
+
+// PNG, 8-bit RGBA, from a picture whose pixels are 0xAARRGGBB. The image data
+// goes into zlib's stored (uncompressed) blocks, which need no compressor.
+uint32_t crc32(std::string_view bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char c : bytes) {
+        crc ^= uint8_t(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+uint32_t adler32(std::string_view bytes)
+{
+    uint32_t a = 1, b = 0;
+    for (char c : bytes) {
+        a = (a + uint8_t(c)) % 65521u;
+        b = (b + a) % 65521u;
+    }
+    return b << 16 | a;
+}
+
+void put_be32(std::string& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((v >> shift) & 0xFF));
+}
+
+void put_chunk(std::string& out, std::string_view type, std::string_view data)
+{
+    put_be32(out, uint32_t(data.size()));
+    const std::string body = std::string(type) + std::string(data);
+    out += body;
+    put_be32(out, crc32(body));
+}
+
+bool write_png(const std::string& path, const Picture& p)
+{
+    std::string raw;  // each row: filter type 0 (none), then R G B A
+    for (int y = 0; y < p.height; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < p.width; ++x) {
+            const uint32_t v = p.at(x, y);
+            for (int shift : {16, 8, 0, 24}) raw.push_back(char((v >> shift) & 0xFF));
+        }
+    }
+    std::string zlib = {char(0x78), char(0x01)};
+    constexpr std::size_t max_block = 65535;
+    std::size_t at = 0;
+    do {
+        const std::size_t n = std::min(max_block, raw.size() - at);
+        const bool last = at + n == raw.size();
+        zlib.push_back(char(last ? 1 : 0));
+        for (uint32_t v : {uint32_t(n), uint32_t(~n & 0xFFFF)}) {
+            zlib.push_back(char(v & 0xFF));
+            zlib.push_back(char((v >> 8) & 0xFF));
+        }
+        zlib.append(raw, at, n);
+        at += n;
+    } while (at < raw.size());
+    put_be32(zlib, adler32(raw));
+
+    std::string header;
+    put_be32(header, uint32_t(p.width));
+    put_be32(header, uint32_t(p.height));
+    header += std::string{char(8), char(6), char(0), char(0), char(0)};  // 8 bits, RGBA, no interlace
+    std::string bytes = "\x89PNG\r\n\x1a\n";
+    put_chunk(bytes, "IHDR", header);
+    put_chunk(bytes, "IDAT", zlib);
+    put_chunk(bytes, "IEND", "");
     return write_file(path, bytes);
 }
 
@@ -368,10 +442,17 @@ bool in_slit(double y, double height)
     return false;
 }
 
-// "QIRO" in big leaning letters with "DEMO" beneath at the same width, white
-// on transparent, cropped to its ink: 297 x 208 pixels, so it fits the
-// 320 x 240 frame wherever the logo part jitters it.
-Picture draw_logo()
+// The logo's lettering: "QIRO" in big leaning letters with "DEMO" beneath at
+// the same width, laid out on a canvas that leaves a margin round the ink.
+struct LogoLayout {
+    LetterRow top;
+    LetterRow bottom;
+    double bottom_y;  // where the lower row starts
+    int canvas_width;
+    int canvas_height;
+};
+
+LogoLayout logo_layout()
 {
     constexpr double target_width = 300.0, slant = 0.2;
     LetterRow top{"QIRO", {0.0, 128.0, 26.0, 30.0}, 12.0, slant};
@@ -379,35 +460,89 @@ Picture draw_logo()
     LetterRow bottom{"DEMO", {0.0, 56.0, 15.0, 18.0}, 12.0, slant};
     bottom.style.width = (target_width - row_width(bottom)) / 4.3;
     const double bottom_y = top.style.height + 24.0;
+    return {top, bottom, bottom_y, int(target_width) + 8, int(bottom_y + bottom.style.height) + 8};
+}
 
-    Picture canvas(int(target_width) + 8, int(bottom_y + bottom.style.height) + 8);
-    for (int y = 0; y < canvas.height; ++y) {
-        for (int x = 0; x < canvas.width; ++x) {
-            const double px = x + 0.5, py = y + 0.5;
-            bool ink = false;
-            if (py < bottom_y) {
-                const Ink i = row_ink(top, px, py);
-                ink = i == Ink::tail || (i == Ink::body && !in_slit(py, top.style.height));
-            } else {
-                ink = row_ink(bottom, px, py - bottom_y) != Ink::none;
-            }
-            canvas.at(x, y) = ink ? 0xFFFFFF : 0;
-        }
+// Whether the canvas point (px, py) is inked.
+bool logo_ink(const LogoLayout& layout, double px, double py)
+{
+    if (py < layout.bottom_y) {
+        const Ink i = row_ink(layout.top, px, py);
+        return i == Ink::tail || (i == Ink::body && !in_slit(py, layout.top.style.height));
     }
+    return row_ink(layout.bottom, px, py - layout.bottom_y) != Ink::none;
+}
 
-    int left = canvas.width, right = -1, upper = canvas.height, lower = -1;
-    for (int y = 0; y < canvas.height; ++y)
-        for (int x = 0; x < canvas.width; ++x)
-            if (canvas.at(x, y) != 0) {
+// The smallest box of canvas pixels, sampled at their centres, that holds
+// all the ink: left, upper, right, lower, inclusive.
+std::array<int, 4> logo_ink_box(const LogoLayout& layout)
+{
+    int left = layout.canvas_width, right = -1, upper = layout.canvas_height, lower = -1;
+    for (int y = 0; y < layout.canvas_height; ++y)
+        for (int x = 0; x < layout.canvas_width; ++x)
+            if (logo_ink(layout, x + 0.5, y + 0.5)) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 upper = std::min(upper, y);
                 lower = std::max(lower, y);
             }
+    return {left, upper, right, lower};
+}
+
+// The logo, white on transparent, cropped to its ink: 297 x 208 pixels, so it
+// fits the 320 x 240 frame wherever the logo part jitters it.
+Picture draw_logo()
+{
+    const LogoLayout layout = logo_layout();
+    const auto [left, upper, right, lower] = logo_ink_box(layout);
     Picture logo(right - left + 1, lower - upper + 1);
     for (int y = 0; y < logo.height; ++y)
-        for (int x = 0; x < logo.width; ++x) logo.at(x, y) = canvas.at(x + left, y + upper);
+        for (int x = 0; x < logo.width; ++x)
+            logo.at(x, y) = logo_ink(layout, x + left + 0.5, y + upper + 0.5) ? 0xFFFFFF : 0;
     return logo;
+}
+
+// ---- Icon ----------------------------------------------------------------------
+
+// The logo on a rounded dark square, its letters shaded from gold at the top
+// to red at the bottom, size x size pixels as 0xAARRGGBB. Each pixel averages
+// a grid of samples fine enough that every logo pixel is sampled, in linear
+// light; alpha is the share of samples that fall on the square.
+Picture draw_icon(int size)
+{
+    const LogoLayout layout = logo_layout();
+    const auto [left, upper, right, lower] = logo_ink_box(layout);
+    const double logo_w = right - left + 1, logo_h = lower - upper + 1;
+    const double scale = size * 0.84 / logo_w;  // icon pixels per logo pixel
+    const double x0 = (size - logo_w * scale) / 2.0, y0 = (size - logo_h * scale) / 2.0;
+    const double corner = size * 0.18;
+    const int grid = std::max(4, int(std::ceil(2.0 / scale)));
+    const Rgb gold = from_hex(0xFFD640), red = from_hex(0xE0203C);
+    const Rgb sky = from_hex(0x28206A), night = from_hex(0x06040E);
+
+    Picture icon(size, size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            Rgb sum{0.0, 0.0, 0.0};
+            int covered = 0;
+            for (int j = 0; j < grid; ++j) {
+                for (int i = 0; i < grid; ++i) {
+                    const double sx = x + (i + 0.5) / grid, sy = y + (j + 0.5) / grid;
+                    if (!in_round_box(sx, sy, 0, 0, size, size, corner, corner, corner, corner)) continue;
+                    ++covered;
+                    const double lx = (sx - x0) / scale + left, ly = (sy - y0) / scale + upper;
+                    const double t = std::clamp((ly - upper) / logo_h, 0.0, 1.0);
+                    sum = sum + (logo_ink(layout, lx, ly) ? mix(gold, red, t) : mix(sky, night, sy / size));
+                }
+            }
+            if (covered == 0) continue;
+            const Rgb c = sum * (1.0 / covered);
+            const int alpha = to_byte(double(covered) / (grid * grid));
+            icon.at(x, y) = uint32_t(alpha) << 24 | uint32_t(to_byte(to_display(c.r))) << 16 |
+                            uint32_t(to_byte(to_display(c.g))) << 8 | uint32_t(to_byte(to_display(c.b)));
+        }
+    }
+    return icon;
 }
 
 // ---- Tube ----------------------------------------------------------------------
@@ -670,8 +805,15 @@ bool draw_font(Picture& sheet)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string_view(argv[1]) == "--icons") {
+        const std::string dir = std::string(argv[2]) + "/";
+        bool ok = true;
+        for (int size : {32, 64, 256})
+            ok = write_png(dir + "qirodemo-" + std::to_string(size) + ".png", draw_icon(size)) && ok;
+        return ok ? 0 : 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: gfxgen <output folder>\n");
+        std::fprintf(stderr, "usage: gfxgen <output folder> | gfxgen --icons <output folder>\n");
         return 2;
     }
     const std::string dir = std::string(argv[1]) + "/";
