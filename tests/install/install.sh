@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# Installs the demo as a user would and checks what lands where and how the
+# installed `qirodemo` command behaves:
+#   install.sh files    BUILD VERSION  cmake --install into a temporary prefix (and a
+#                                      DESTDIR staging folder): exactly the expected files
+#   install.sh options  BUILD VERSION  --version, --help, and refused arguments (status 64)
+#   install.sh launcher BUILD VERSION  the installed command, started from another folder on
+#                                      a private Xvfb display: window, Escape, status 1
+#   install.sh play     COMMAND        only the last part, for a command already installed
+#                                      (the Debian package), started from /
+set -uo pipefail
+case_name=$1
+work=$(mktemp -d)
+xvfb_pid=
+demo_pid=
+
+cleanup() {
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+die() { echo "FAIL: $*" >&2; exit 1; }
+
+# Installs the build folder $1 under the prefix $2 (staged under $DESTDIR if set).
+install_to() {
+  cmake --install "$1" --prefix "$2" >"$work/install.log" 2>&1 || die "cmake --install failed: $(cat "$work/install.log")"
+}
+
+# Every file and folder under $1, relative to it, with its permission bits.
+listing() {
+  (cd "$1" && find . -mindepth 1 -printf '%m %P\n' | LC_ALL=C sort)
+}
+
+expected_listing() {
+  {
+    printf '755 %s\n' bin bin/qirodemo lib lib/qirodemo lib/qirodemo/qirodemo share \
+      share/applications share/doc share/doc/qirodemo share/icons share/icons/hicolor \
+      share/man share/man/man6 share/qirodemo share/qirodemo/gfx share/qirodemo/snd
+    printf '644 %s\n' share/applications/qirodemo.desktop share/doc/qirodemo/copyright \
+      share/doc/qirodemo/changelog.gz share/man/man6/qirodemo.6.gz
+    for size in 32 64 256; do
+      printf '755 %s\n' "share/icons/hicolor/${size}x$size" "share/icons/hicolor/${size}x$size/apps"
+      printf '644 %s\n' "share/icons/hicolor/${size}x$size/apps/qirodemo.png"
+    done
+    for letter in a b c d e f g h i j k l m n o p; do
+      printf '644 %s\n' "share/qirodemo/gfx/3Dball-$letter.ppm"
+    done
+    printf '644 %s\n' share/qirodemo/gfx/font8.pbm share/qirodemo/gfx/QIRO.pbm share/qirodemo/gfx/QIROCYLI.ppm
+    for i in $(seq 0 24); do
+      printf '644 %s\n' "share/qirodemo/snd/sample-$i.wav"
+    done
+  } | LC_ALL=C sort
+}
+
+start_xvfb() {
+  exec 3> "$work/display"
+  # Large enough for the window scaled three times (960 x 720).
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || die "Xvfb did not start"
+  export DISPLAY=:$(head -n1 "$work/display")
+}
+
+# play COMMAND FOLDER SIZE: starts COMMAND from FOLDER, waits for its window,
+# checks that the window is SIZE, quits with Escape and expects status 1.
+play() {
+  (cd "$2" && exec "$1") >"$work/stdout" 2>"$work/stderr" &
+  demo_pid=$!
+  local wid
+  wid=$(timeout 20 xdotool search --sync --name '^QIRODEMO$' | head -n1)
+  [ -n "$wid" ] || die "no window titled QIRODEMO appeared; standard error: $(cat "$work/stderr")"
+  local geometry
+  geometry=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+  [ "$geometry" = "$3" ] || die "window is $geometry, not $3"
+  sleep 1
+  # Held over a few frames: the demo polls once a frame.
+  timeout 10 xdotool keydown --window "$wid" Escape
+  sleep 0.15
+  timeout 10 xdotool keyup --window "$wid" Escape
+  for _ in $(seq 100); do
+    kill -0 "$demo_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$demo_pid" 2>/dev/null && die "the demo did not exit after Escape"
+  wait "$demo_pid"
+  local status=$?
+  demo_pid=
+  [ "$status" -eq 1 ] || die "exit status $status after Escape, not 1; standard error: $(cat "$work/stderr")"
+  [ -s "$work/stdout" ] && die "unexpected standard output: $(cat "$work/stdout")"
+  echo "ok: $1 from $2: window $geometry, Escape, status 1"
+}
+
+case "$case_name" in
+files)
+  build=$2 version=$3
+  install_to "$build" "$work/prefix"
+  diff -u <(expected_listing) <(listing "$work/prefix") || die "the installed files are not the expected ones"
+  # Staged for a package: the same tree under DESTDIR, nothing outside it.
+  mkdir "$work/stage"
+  DESTDIR="$work/stage" install_to "$build" /opt/qirodemo
+  [ "$(ls -A "$work/stage")" = opt ] || die "DESTDIR staging wrote outside the prefix: $(ls -A "$work/stage")"
+  diff -u <(expected_listing) <(listing "$work/stage/opt/qirodemo") || die "the staged files are not the expected ones"
+  # The data is the build's own, byte for byte.
+  for f in "$build"/gfx/* "$build"/snd/*; do
+    cmp -s "$f" "$work/prefix/share/qirodemo/${f#"$build"/}" || die "installed ${f#"$build"/} differs from the build's"
+  done
+  for size in 32 64 256; do
+    icon=$work/prefix/share/icons/hicolor/${size}x$size/apps/qirodemo.png
+    got=$(identify -format '%w %h %A' "$icon" 2>&1)
+    [ "$got" = "$size $size True" ] || die "icon ${size}x$size is not a ${size}x$size picture with alpha: $got"
+    convert "$icon" rgba:- >/dev/null 2>"$work/convert.log" && [ ! -s "$work/convert.log" ] ||
+      die "icon ${size}x$size does not decode cleanly: $(cat "$work/convert.log")"
+  done
+  desktop=$work/prefix/share/applications/qirodemo.desktop
+  for line in '[Desktop Entry]' Type=Application Name=QIRODEMO Exec=qirodemo Icon=qirodemo Terminal=false \
+              'Categories=Game;X-Demo;'; do
+    grep -qxF "$line" "$desktop" || die "desktop entry lacks $line"
+  done
+  grep -q '^Comment=.' "$desktop" || die "desktop entry lacks a Comment"
+  man=$(gzip -dc "$work/prefix/share/man/man6/qirodemo.6.gz") || die "manual page does not decompress"
+  for section in NAME SYNOPSIS KEYS ENVIRONMENT 'EXIT STATUS' FILES; do
+    grep -qx "\.SH \"\?$section\"\?" <<<"$man" || die "manual page lacks the section $section"
+  done
+  grep -q "qirodemo $version" <<<"$man" || die "manual page does not name version $version"
+  echo "ok: $(listing "$work/prefix" | wc -l) files and folders as expected, also staged under DESTDIR"
+  ;;
+options)
+  launcher=$2/packaging/qirodemo version=$3
+  usage="usage: qirodemo [--help | --version]"
+  out=$("$launcher" --version 2>"$work/stderr")
+  status=$?
+  [ "$status" -eq 0 ] && [ "$out" = "qirodemo $version" ] && [ ! -s "$work/stderr" ] ||
+    die "--version: status $status, output '$out', error '$(cat "$work/stderr")'"
+  out=$("$launcher" --help 2>"$work/stderr")
+  status=$?
+  [ "$status" -eq 0 ] && [ "$(head -n1 <<<"$out")" = "$usage" ] && [ ! -s "$work/stderr" ] ||
+    die "--help: status $status, output '$out', error '$(cat "$work/stderr")'"
+  for k in Escape Space SDL12COMPAT_SYNC_TO_VBLANK SDL12COMPAT_WINDOW_SCALING SDL12COMPAT_SCALE_METHOD; do
+    grep -q "$k" <<<"$out" || die "--help does not mention $k"
+  done
+  # Refused without starting anything: no display is needed to answer them.
+  for args in --bogus -h -v --Version help "--version --help" "--help extra" "" ; do
+    read -r -a argv <<<"$args"
+    [ ${#argv[@]} -eq 0 ] && argv=("")
+    out=$(DISPLAY= "$launcher" "${argv[@]}" 2>"$work/stderr")
+    status=$?
+    [ "$status" -eq 64 ] || die "arguments '$args': status $status, not 64"
+    [ -z "$out" ] || die "arguments '$args': unexpected standard output '$out'"
+    [ "$(cat "$work/stderr")" = "$usage" ] || die "arguments '$args': standard error '$(cat "$work/stderr")'"
+  done
+  echo "ok: --version, --help, refused arguments with status 64"
+  ;;
+launcher)
+  build=$2
+  install_to "$build" "$work/prefix"
+  before=$(listing "$work/prefix")
+  mkdir "$work/elsewhere"
+  start_xvfb
+  export SDL_AUDIODRIVER=dummy
+  # The launcher's own settings: the window is scaled three times.
+  unset SDL12COMPAT_WINDOW_SCALING SDL12COMPAT_SCALE_METHOD
+  play "$work/prefix/bin/qirodemo" "$work/elsewhere" 960x720
+  # A value already in the environment wins.
+  SDL12COMPAT_WINDOW_SCALING=1 play "$work/prefix/bin/qirodemo" "$work/elsewhere" 320x240
+  # Reached through a symbolic link elsewhere, as from a folder on PATH.
+  ln -s "$work/prefix/bin/qirodemo" "$work/elsewhere/qd"
+  play "$work/elsewhere/qd" / 960x720
+  [ "$(listing "$work/prefix")" = "$before" ] || die "running the demo changed the installed files"
+  [ -z "$(ls -A "$work/elsewhere" | grep -v '^qd$')" ] || die "running the demo left files in the working folder"
+  ;;
+play)
+  start_xvfb
+  export SDL_AUDIODRIVER=dummy
+  unset SDL12COMPAT_WINDOW_SCALING SDL12COMPAT_SCALE_METHOD
+  play "$2" / 960x720
+  ;;
+*)
+  die "unknown case $case_name"
+  ;;
+esac
