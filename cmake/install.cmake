@@ -1,7 +1,7 @@
 # Installing: `cmake --install build --prefix DIR` (default /usr/local) and the
 # Debian package made by CPack from the same rules (`./run package`).
 #   bin/qirodemo                            launcher (packaging/qirodemo.in)
-#   lib/qirodemo/qirodemo                   the program, not meant to be called by name
+#   libexec/qirodemo/qirodemo               the program, not meant to be called by name
 #   share/qirodemo/gfx, share/qirodemo/snd  the generated data it reads by relative path
 #   share/applications/qirodemo.desktop, share/icons/hicolor/NxN/apps/qirodemo.png
 #   share/man/man6/qirodemo.6.gz, share/doc/qirodemo/{copyright,changelog.gz}
@@ -9,7 +9,7 @@
 # the tree can be installed under any prefix or staged with DESTDIR.
 include(GNUInstallDirs)
 
-set(QIRO_PROGRAM_DIR lib/qirodemo)
+set(QIRO_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/qirodemo)
 set(QIRO_DATA_DIR ${CMAKE_INSTALL_DATADIR}/qirodemo)
 file(RELATIVE_PATH QIRO_BIN_TO_DATA /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${QIRO_DATA_DIR})
 file(RELATIVE_PATH QIRO_BIN_TO_PROGRAM /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${QIRO_PROGRAM_DIR}/qirodemo)

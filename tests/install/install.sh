@@ -35,7 +35,7 @@ listing() {
 
 expected_listing() {
   {
-    printf '755 %s\n' bin bin/qirodemo lib lib/qirodemo lib/qirodemo/qirodemo share \
+    printf '755 %s\n' bin bin/qirodemo libexec libexec/qirodemo libexec/qirodemo/qirodemo share \
       share/applications share/doc share/doc/qirodemo share/icons share/icons/hicolor \
       share/man share/man/man6 share/qirodemo share/qirodemo/gfx share/qirodemo/snd
     printf '644 %s\n' share/applications/qirodemo.desktop share/doc/qirodemo/copyright \
