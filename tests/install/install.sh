@@ -154,7 +154,13 @@ options)
     [ -z "$out" ] || die "arguments '$args': unexpected standard output '$out'"
     [ "$(cat "$work/stderr")" = "$usage" ] || die "arguments '$args': standard error '$(cat "$work/stderr")'"
   done
-  echo "ok: --version, --help, refused arguments with status 64"
+  # Not installed, the launcher finds no data folder beside it: one line, status 2.
+  DISPLAY= "$launcher" >"$work/stdout" 2>"$work/stderr"
+  status=$?
+  [ "$status" -eq 2 ] && [ ! -s "$work/stdout" ] && [ "$(wc -l <"$work/stderr")" -eq 1 ] &&
+    grep -q "cannot enter the data folder" "$work/stderr" ||
+    die "without its data folder: status $status, error '$(cat "$work/stderr")'"
+  echo "ok: --version, --help, refused arguments with status 64, missing data folder with status 2"
   ;;
 launcher)
   build=$2
@@ -168,10 +174,12 @@ launcher)
   play "$work/prefix/bin/qirodemo" "$work/elsewhere" 960x720
   # A value already in the environment wins.
   SDL12COMPAT_WINDOW_SCALING=1 play "$work/prefix/bin/qirodemo" "$work/elsewhere" 320x240
-  # Reached through a symbolic link elsewhere, as from a folder on PATH.
-  ln -s "$work/prefix/bin/qirodemo" "$work/elsewhere/qd"
+  # The tree moved as a whole, reached through a symbolic link elsewhere, as
+  # from a folder on PATH.
+  mv "$work/prefix" "$work/moved"
+  ln -s "$work/moved/bin/qirodemo" "$work/elsewhere/qd"
   play "$work/elsewhere/qd" / 960x720
-  [ "$(listing "$work/prefix")" = "$before" ] || die "running the demo changed the installed files"
+  [ "$(listing "$work/moved")" = "$before" ] || die "running the demo changed the installed files"
   [ -z "$(ls -A "$work/elsewhere" | grep -v '^qd$')" ] || die "running the demo left files in the working folder"
   ;;
 play)
