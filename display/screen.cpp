@@ -103,9 +103,14 @@ void copy_to_rgba(uint32_t* destination, const uint32_t* source, size_t count)
 }
 
 #ifdef __EMSCRIPTEN__
-// In the browser the program yields here until the page's next animation
-// frame, so the frame loops play at the display's rate and the page stays
-// responsive. The page may watch the presents through Module.onPresent.
+// In the browser the program yields at the end of every present until the
+// page's next animation frame, so the frame loops play at the display's rate
+// and the page stays responsive. The page may time the frames through
+// Module.onPresentStart (a present begins), Module.onPresent (it waits) and
+// Module.onFrame (the frame it waited for has come).
+EM_JS(void, present_begins, (), {
+    if (Module["onPresentStart"]) Module["onPresentStart"](performance.now());
+});
 EM_ASYNC_JS(void, wait_for_display, (), {
     if (Module["onPresent"]) Module["onPresent"](performance.now());
     await new Promise(resolve => requestAnimationFrame(resolve));
@@ -114,6 +119,9 @@ EM_ASYNC_JS(void, wait_for_display, (), {
 #else
 // On the desktop the presents return at once; the window system (or the
 // launcher's settings) decide the pace.
+void present_begins()
+{
+}
 void wait_for_display()
 {
 }
@@ -193,6 +201,7 @@ void convert_and_show(const Screen* screen, const Image* image)
 // locked for a direct present.
 bool lock_for_direct_present(Screen* screen, const Image* image)
 {
+    present_begins();
     if (!present_allowed(screen, image)) {
         screen_error();
         return false;
@@ -301,6 +310,7 @@ void screen_present_swap(Screen* screen, Image* image)
 
 void screen_present_convert(Screen* screen, const Image* image)
 {
+    present_begins();
     if (!is_instance(screen) || window_surface == nullptr || image == nullptr ||
         image->pixels == nullptr || image->width > SCREEN_MAX_SIDE) {
         screen_error();

@@ -30,8 +30,9 @@
   document.addEventListener("fullscreenchange", fit);
   fit();
 
-  // Times of every present and of the animation frame that follows it, for
-  // measuring the frame work and the pace in the browser (the last 8192).
+  // For measuring the frame work and the pace in the browser, the times of
+  // the last 8192 presents: [present begins, present waits, the animation
+  // frame it waited for has come].
   const FRAME_LOG = 8192;
   const frames = [];
   window.qiroFrames = frames;
@@ -90,13 +91,19 @@
       lastError = lastError || String(what);
       ended(-1);
     },
-    onPresent: (time) => {
+    onPresentStart: (time) => {
       if (frames.length >= FRAME_LOG) frames.splice(0, FRAME_LOG / 2);
-      frames.push([time, 0]);
+      frames.push([time, time, time]);
     },
-    onFrame: (time) => {
+    onPresent: (time) => {
       if (frames.length) frames[frames.length - 1][1] = time;
     },
+    onFrame: (time) => {
+      if (frames.length) frames[frames.length - 1][2] = time;
+    },
+    // Every present writes the whole window, so SDL need not read the canvas
+    // back when the present locks the window surface.
+    screenIsReadOnly: true,
   };
 
   overlay.addEventListener("click", start);

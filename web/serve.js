@@ -41,6 +41,10 @@ function serve(root, port, host = "127.0.0.1") {
         "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
         "Content-Length": body.length,
         "Cache-Control": "no-cache",
+        // A cross-origin isolated page gets the finer timer the frame
+        // measurements need; the page loads nothing from elsewhere.
+        "Cross-Origin-Opener-Policy": "same-origin",
+        "Cross-Origin-Embedder-Policy": "require-corp",
       });
       response.end(request.method === "HEAD" ? undefined : body);
     });

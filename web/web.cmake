@@ -93,6 +93,21 @@ function(qiro_web_finish)
   set_property(TARGET qirodemo APPEND PROPERTY LINK_DEPENDS ${web_gfx} ${web_snd})
   add_dependencies(qirodemo page)
 
+  # The frame benchmark for the browser, in its own folder beside the site.
+  add_executable(frame_bench_web ${PROJECT_SOURCE_DIR}/web/bench/frame_bench.cpp)
+  target_link_libraries(frame_bench_web PRIVATE qiro_demo)
+  set_target_properties(frame_bench_web PROPERTIES
+    OUTPUT_NAME frame_bench RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_options(frame_bench_web PRIVATE
+    -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/gfx@/gfx"
+    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/snd@/snd")
+  set_property(TARGET frame_bench_web APPEND PROPERTY LINK_DEPENDS ${web_gfx} ${web_snd})
+  add_dependencies(frame_bench_web assets)
+  add_custom_command(TARGET frame_bench_web POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/bench/bench.html
+            ${CMAKE_BINARY_DIR}/bench/index.html)
+
   if(QIRO_SHOTCHECK)
     add_test(NAME web_browser
       COMMAND ${PROJECT_SOURCE_DIR}/web/test/browser-test ${QIRO_WEB_SITE} ${QIRO_SHOTCHECK}

@@ -1,12 +1,13 @@
 // Measures the web version in headless Chromium over one whole cycle of the
 // parts (about a minute at 60 frames a second) and prints:
 // - the work of one frame of each part: the median time from the end of one
-//   present's wait (the page's animation frame) to the next present, which
-//   holds the part's drawing, the key poll and the present's own conversion
-//   and canvas upload;
+//   present's wait (the page's animation frame) to the start of the next
+//   present, which holds the part's drawing, the key poll and the sound's
+//   step; and the median time of the present (conversion, canvas upload);
 // - the intervals between presents: median and the share within 1.5 times it;
 // - the bytes the page transfers (page, style, script, wasm, data).
-//   node measure.js SITE            (run through browser-test --measure)
+// - with BENCH, the web frame benchmark's figures first.
+//   node measure.js SITE [BENCH]    (run through browser-test --measure)
 "use strict";
 const { serve, launch, until } = require("./harness.js");
 
@@ -19,8 +20,22 @@ const median = (values) => {
   return sorted[Math.floor(sorted.length / 2)];
 };
 
+// The web frame benchmark (BENCH/index.html): its printed lines.
+async function frameBench(browser, folder) {
+  const server = await serve(folder, 0);
+  try {
+    const page = await browser.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await until("the frame benchmark", 120000, () =>
+      page.evaluate(() => /done/.test(document.getElementById("out").textContent)));
+    return (await page.evaluate(() => document.getElementById("out").textContent)).trim();
+  } finally {
+    server.close();
+  }
+}
+
 (async () => {
-  const site = process.argv[2];
+  const [site, bench] = process.argv.slice(2);
   const server = await serve(site, 0);
   const browser = await launch();
   try {
@@ -42,14 +57,22 @@ const median = (values) => {
       page.evaluate((n) => window.qiroFrames.length > n, CYCLE + 1));
     const frames = await page.evaluate(() => window.qiroFrames.map((f) => [...f]));
 
+    if (bench) console.log(`frame benchmark in the browser:\n${await frameBench(browser, bench)}`);
     console.log(`transferred: ${bytes} bytes (${(bytes / 1e6).toFixed(2)} MB): ${files.join(", ")}`);
-    // Frame i's work runs from frame i-1's animation frame to present i.
-    // Ten frames at each part's start and end are left out.
+    console.log(`timer: cross-origin isolated ${await page.evaluate(() => crossOriginIsolated)}`);
+    // Frame i's work runs from frame i-1's animation frame to the start of
+    // present i; the present itself runs from its start to its wait. Ten
+    // frames at each part's start and end are left out.
     let first = 0;
     for (const [name, count] of PARTS) {
       const work = [];
-      for (let i = Math.max(first, 1) + 10; i < first + count - 10; i++) work.push(frames[i][0] - frames[i - 1][1]);
-      console.log(`${name}: median frame work ${(median(work) * 1000).toFixed(0)} us over ${work.length} frames`);
+      const present = [];
+      for (let i = Math.max(first, 1) + 10; i < first + count - 10; i++) {
+        work.push(frames[i][0] - frames[i - 1][2]);
+        present.push(frames[i][1] - frames[i][0]);
+      }
+      console.log(`${name}: median frame work ${(median(work) * 1000).toFixed(0)} us, ` +
+                  `present ${(median(present) * 1000).toFixed(0)} us, over ${work.length} frames`);
       first += count;
     }
     const intervals = [];
