@@ -146,6 +146,17 @@ async function partsAndSound(browser, url) {
   await page.goto(url);
   await until("the start screen", 20000, async () => (await overlayText(page)) === "click or press a key to start");
   await page.screenshot({ path: path.join(shots, "page-start.png") });
+  // The picture is the largest whole multiple of 320 x 240 that fits.
+  const fit = await page.evaluate(() => {
+    const canvas = document.getElementById("screen").getBoundingClientRect();
+    const stage = document.getElementById("stage").getBoundingClientRect();
+    return { width: canvas.width, height: canvas.height, room: [stage.width, stage.height] };
+  });
+  const scale = fit.width / 320;
+  check(Number.isInteger(scale) && scale >= 1 && fit.height === 240 * scale &&
+        fit.width <= fit.room[0] && fit.height <= fit.room[1] &&
+        (320 * (scale + 1) > fit.room[0] || 240 * (scale + 1) > fit.room[1]),
+        `the picture is ${fit.width} x ${fit.height} in ${fit.room.join(" x ")}`);
 
   // A key starts the demo (no click first: the page has the keys).
   await page.keyboard.press("Enter");
@@ -218,7 +229,7 @@ async function partsAndSound(browser, url) {
         `the browser could act on the demo's keys: ${JSON.stringify(demoKeys)}`);
   check(errors.length === 0, `errors on the page: ${errors.join("; ")}`);
   await page.close();
-  console.log(`ok: start screen, parts in order, ball colours (${colours.rightCount} right, ${colours.swappedCount} exchanged), ` +
+  console.log(`ok: start screen, picture ${scale} times as large, parts in order, ball colours (${colours.rightCount} right, ${colours.swappedCount} exchanged), ` +
               `fade from ${before} to ${final} in ${n} shots, the page says the demo ended`);
   console.log(`ok: silent for ${Math.round(audio.firstSound)} ms after the start, then sound at the output (peak ${audio.peak.toFixed(3)})`);
 }
