@@ -122,15 +122,19 @@
     event.stopPropagation();
     location.reload();
   });
-  fullscreen.addEventListener("click", () => {
+  // The button, or a double click on the picture (the only way out of
+  // fullscreen besides Escape, which also ends the demo).
+  function toggleFullscreen() {
     fullscreen.blur();
     if (document.fullscreenElement) {
-      document.exitFullscreen();
+      document.exitFullscreen().catch(() => {});
     } else if (stage.requestFullscreen) {
       stage.requestFullscreen().catch(() => {});
     }
     canvas.focus();
-  });
+  }
+  fullscreen.addEventListener("click", toggleFullscreen);
+  canvas.addEventListener("dblclick", toggleFullscreen);
   window.addEventListener("load", () => window.focus());
   window.addEventListener("error", (event) => {
     if (state === "loading") say("The demo could not be loaded: " + event.message);

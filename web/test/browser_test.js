@@ -250,8 +250,26 @@ async function withoutAudio(browser, url) {
     return element.hidden ? "" : element.textContent;
   });
   check(/runs silently/.test(notice), `the page does not say that the demo runs silently: "${notice}"`);
+
+  // The fullscreen button shows the picture alone, scaled to the screen; a
+  // double click on it goes back; the keys stay with the demo.
+  await page.click("#fullscreen");
+  const full = await until("fullscreen", 5000, () => page.evaluate(() => {
+    const element = document.fullscreenElement;
+    const canvas = document.getElementById("screen").getBoundingClientRect();
+    return element && { id: element.id, width: canvas.width, room: [innerWidth, innerHeight] };
+  }));
+  const fullScale = full.width / 320;
+  check(full.id === "stage" && Number.isInteger(fullScale) &&
+        (320 * (fullScale + 1) > full.room[0] || 240 * (fullScale + 1) > full.room[1]),
+        `fullscreen shows ${full.id}, the picture ${full.width} wide in ${full.room.join(" x ")}`);
+  await page.click("#screen", { count: 2 });
+  await until("the end of fullscreen", 5000, () => page.evaluate(() => !document.fullscreenElement));
+  await press(page, "q");
+  await until("the page to say that the demo ended", 10000, async () => (await overlayText(page)) === "The demo has ended.");
   await page.close();
   console.log(`ok: without Web Audio the demo runs and the page says: ${notice}`);
+  console.log(`ok: fullscreen (picture ${fullScale} times as large), keys still reach the demo afterwards`);
 }
 
 (async () => {
