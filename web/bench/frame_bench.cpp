@@ -1,8 +1,9 @@
 // One frame of each part in the browser, without the present: the web
 // counterpart of bench/frame_bench, built by the web build and run in
 // headless Chromium by `web/test/browser-test --measure`. Each part's frame
-// is timed a few hundred times; the medians are printed in microseconds,
-// with the floor (clearing and copying a 320 x 240 frame) as on the desktop.
+// is timed a few hundred times, after as many untimed; the medians are
+// printed in microseconds, with the floor (clearing and copying a 320 x 240
+// frame) as on the desktop.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -17,9 +18,12 @@ namespace {
 constexpr int kFrames = 400;
 volatile uint32_t sink = 0;
 
+// The browser compiles hot code again, optimised, after a while: the first
+// frames run untimed.
 template <typename Body>
 double median_us(Body body)
 {
+    for (int i = 0; i < kFrames; ++i) body();
     std::vector<double> times;
     for (int i = 0; i < kFrames; ++i) {
         const double t0 = emscripten_get_now();
