@@ -25,8 +25,9 @@ async function launch() {
   return puppeteer().launch({
     executablePath: findChromium(),
     headless: true,
-    // As root there is no sandbox; no GPU on these machines.
-    args: ["--no-sandbox", "--disable-gpu", "--window-size=1000,560"],
+    // As root there is no sandbox; no GPU on these machines; containers
+    // often have a small /dev/shm.
+    args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage", "--window-size=1000,560"],
     defaultViewport: { width: 1000, height: 560 },
   });
 }
