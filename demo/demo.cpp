@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "image/pnm.hpp"
 
@@ -198,11 +199,17 @@ IMAGE_PIXEL_LOOP void darken(Image* image, uint8_t step)
     auto* bytes = reinterpret_cast<uint8_t*>(image->pixels);
     const size_t n = size_t(image->width) * size_t(image->height) * 4;
     size_t i = 0;
-    for (; i + 16 <= n; i += 16)
-        for (size_t j = 0; j < 16; ++j) {
-            uint8_t c = bytes[i + j];
-            bytes[i + j] = c > steps[j] ? uint8_t(c - steps[j]) : 0;
-        }
+    // Written with the compilers' vectors, 32 bytes at a time (two of the
+    // pattern): WebAssembly's cost model leaves a byte loop unvectorised.
+    typedef uint8_t Bytes32 __attribute__((vector_size(32)));
+    Bytes32 step_bytes;
+    for (size_t j = 0; j < sizeof step_bytes; ++j) step_bytes[j] = steps[j % 16];
+    for (; i + 32 <= n; i += 32) {
+        Bytes32 c;
+        std::memcpy(&c, bytes + i, sizeof c);
+        c = c > step_bytes ? c - step_bytes : 0;
+        std::memcpy(bytes + i, &c, sizeof c);
+    }
     for (; i < n; ++i) {
         uint8_t c = bytes[i];
         bytes[i] = c > steps[i % 16] ? uint8_t(c - steps[i % 16]) : 0;

@@ -9,12 +9,18 @@
 
 #include "display/display_internal.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace {
 
 // A window (not full screen, not resizable), any pixel depth accepted, no
 // double buffering requested.
 constexpr Uint32 VIDEO_FLAGS = SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_ANYFORMAT;
-static_assert(VIDEO_FLAGS == 0x10000005);
+// The classic SDL 1.2 numbering; Emscripten's SDL headers number these flags
+// otherwise (its canvas window ignores them).
+static_assert(VIDEO_FLAGS == 0x10000005 || SDL_ANYFORMAT != 0x10000000);
 constexpr const char* CAPTION = "QIRODEMO";
 constexpr int32_t INITIAL_SIDE = 256;
 
@@ -32,6 +38,10 @@ bool double_buffered = false;
 // Decided at each mode change: the window surface has the Image's layout
 // and size, so the presents may copy or exchange pixel memory directly.
 bool direct_layout = false;
+// Decided at each mode change: the window surface has the Image's size but
+// stores its pixels as the bytes R, G, B, A (the browser canvas's order), so
+// the presents convert while they copy.
+bool rgba_layout = false;
 // Decided at each mode change: the window uses a palette.
 bool palettized = false;
 
@@ -55,17 +65,67 @@ void forget_surface()
     window_surface = nullptr;
     double_buffered = false;
     direct_layout = false;
+    rgba_layout = false;
     palettized = false;
+}
+
+// A 32-bit surface of exactly width x height with rows width x 4 bytes
+// apart and the given colour masks.
+bool has_layout(const SDL_Surface* surface, int32_t width, int32_t height, Uint32 rmask,
+                Uint32 gmask, Uint32 bmask)
+{
+    const SDL_PixelFormat* format = surface->format;
+    return format != nullptr && format->BitsPerPixel == 32 && format->BytesPerPixel == 4 &&
+           format->Rmask == rmask && format->Gmask == gmask && format->Bmask == bmask &&
+           surface->w == width && surface->h == height &&
+           static_cast<int64_t>(surface->pitch) == static_cast<int64_t>(width) * 4;
 }
 
 bool has_image_layout(const SDL_Surface* surface, int32_t width, int32_t height)
 {
-    const SDL_PixelFormat* format = surface->format;
-    return format != nullptr && format->BitsPerPixel == 32 && format->BytesPerPixel == 4 &&
-           format->Rmask == IMAGE_RMASK && format->Gmask == IMAGE_GMASK &&
-           format->Bmask == IMAGE_BMASK && surface->w == width && surface->h == height &&
-           static_cast<int64_t>(surface->pitch) == static_cast<int64_t>(width) * 4;
+    return has_layout(surface, width, height, IMAGE_RMASK, IMAGE_GMASK, IMAGE_BMASK);
 }
+
+// Bytes R, G, B, A in memory: on a little-endian machine the masks 0xFF,
+// 0xFF00, 0xFF0000.
+bool has_rgba_layout(const SDL_Surface* surface, int32_t width, int32_t height)
+{
+    return has_layout(surface, width, height, 0x000000FF, 0x0000FF00, 0x00FF0000);
+}
+
+// Copies count pixels 0x00RRGGBB into the byte order R, G, B, A, opaque.
+void copy_to_rgba(uint32_t* destination, const uint32_t* source, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = source[i];
+        destination[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    }
+}
+
+#ifdef __EMSCRIPTEN__
+// In the browser the program yields at the end of every present until the
+// page's next animation frame, so the frame loops play at the display's rate
+// and the page stays responsive. The page may time the frames through
+// Module.onPresentStart (a present begins), Module.onPresent (it waits) and
+// Module.onFrame (the frame it waited for has come).
+EM_JS(void, present_begins, (), {
+    if (Module["onPresentStart"]) Module["onPresentStart"](performance.now());
+});
+EM_ASYNC_JS(void, wait_for_display, (), {
+    if (Module["onPresent"]) Module["onPresent"](performance.now());
+    await new Promise(resolve => requestAnimationFrame(resolve));
+    if (Module["onFrame"]) Module["onFrame"](performance.now());
+});
+#else
+// On the desktop the presents return at once; the window system (or the
+// launcher's settings) decide the pace.
+void present_begins()
+{
+}
+void wait_for_display()
+{
+}
+#endif
 
 // The checks shared by the copy and the exchange present.
 bool present_allowed(const Screen* screen, const Image* image)
@@ -83,6 +143,7 @@ void show_window()
     } else {
         SDL_UpdateRect(window_surface, 0, 0, 0, 0);
     }
+    wait_for_display();
 }
 
 // A 16-bit 5-6-5 copy of a 32-bit surface. Palette windows are fed from this
@@ -121,7 +182,11 @@ void convert_and_show(const Screen* screen, const Image* image)
         screen_error();
         return;
     }
-    SurfacePtr converted(palettized ? to_rgb565(source.get()) : SDL_DisplayFormat(source.get()));
+    // The window's own format (what SDL_DisplayFormat gives, which
+    // Emscripten's SDL lacks).
+    SurfacePtr converted(palettized ? to_rgb565(source.get())
+                                    : SDL_ConvertSurface(source.get(), window_surface->format,
+                                                         SDL_SWSURFACE));
     if (!converted) {
         screen_error();
         return;
@@ -136,11 +201,12 @@ void convert_and_show(const Screen* screen, const Image* image)
 // locked for a direct present.
 bool lock_for_direct_present(Screen* screen, const Image* image)
 {
+    present_begins();
     if (!present_allowed(screen, image)) {
         screen_error();
         return false;
     }
-    if (!direct_layout) {
+    if (!direct_layout && !rgba_layout) {
         convert_and_show(screen, image);
         return false;
     }
@@ -198,6 +264,7 @@ void screen_set_mode(Screen* screen, int32_t width, int32_t height)
     screen->height = height;
     double_buffered = (surface->flags & SDL_DOUBLEBUF) != 0;
     direct_layout = has_image_layout(surface, width, height);
+    rgba_layout = !direct_layout && has_rgba_layout(surface, width, height);
     palettized = surface->format->BytesPerPixel == 1;
 }
 
@@ -209,9 +276,13 @@ bool screen_is_open(const Screen* screen)
 void screen_present(Screen* screen, const Image* image)
 {
     if (!lock_for_direct_present(screen, image)) return;
+    const size_t count = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
     if (window_surface->pixels != nullptr) {
-        std::memcpy(window_surface->pixels, image->pixels,
-                    static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4);
+        if (rgba_layout) {
+            copy_to_rgba(static_cast<uint32_t*>(window_surface->pixels), image->pixels, count);
+        } else {
+            std::memcpy(window_surface->pixels, image->pixels, count * 4);
+        }
     }
     SDL_UnlockSurface(window_surface);
     show_window();
@@ -220,6 +291,16 @@ void screen_present(Screen* screen, const Image* image)
 void screen_present_swap(Screen* screen, Image* image)
 {
     if (!lock_for_direct_present(screen, image)) return;
+    if (rgba_layout) {
+        // The byte orders differ, so the pixels cannot be lent: convert.
+        if (window_surface->pixels != nullptr) {
+            copy_to_rgba(static_cast<uint32_t*>(window_surface->pixels), image->pixels,
+                         static_cast<size_t>(image->width) * static_cast<size_t>(image->height));
+        }
+        SDL_UnlockSurface(window_surface);
+        show_window();
+        return;
+    }
     void* own_pixels = window_surface->pixels;
     window_surface->pixels = image->pixels;
     show_window();
@@ -229,6 +310,7 @@ void screen_present_swap(Screen* screen, Image* image)
 
 void screen_present_convert(Screen* screen, const Image* image)
 {
+    present_begins();
     if (!is_instance(screen) || window_surface == nullptr || image == nullptr ||
         image->pixels == nullptr || image->width > SCREEN_MAX_SIDE) {
         screen_error();

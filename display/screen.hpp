@@ -9,7 +9,12 @@
 // 32-bit 0x00RRGGBB with rows exactly width × 4 bytes apart and the size
 // that was asked for, the presents copy or exchange pixels directly;
 // otherwise (an 8-bit palette window, a 16-bit display) they go through the
-// converting present. Nothing is ever written outside the window surface.
+// converting present. A window of that size whose pixels are the bytes R, G,
+// B, A (a browser canvas) gets a copy that converts each pixel. Nothing is
+// ever written outside the window surface.
+//
+// In the browser every present then waits for the page's next animation
+// frame, so the demo plays at the display's rate.
 //
 // SDL_SetVideoMode initialises SDL's video subsystem by itself when nothing
 // has done it before, so the screen needs no SDL_Init of its own.

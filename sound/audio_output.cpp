@@ -13,16 +13,32 @@ constexpr int32_t kRate = 44100;
 constexpr int32_t kBits = 16;
 constexpr Uint16 kFramesPerBuffer = 4096;
 
-// The fields both threads touch, always accessed whole.
-int32_t load_position(const AudioOutput* out) {
-    return std::atomic_ref<int32_t>(const_cast<int32_t&>(out->position)).load(std::memory_order_relaxed);
+// The fields both threads touch, always accessed whole. A standard library
+// without std::atomic_ref (Emscripten's, for the browser, where the callback
+// runs on the page's one thread) gets the compiler's atomic built-ins.
+#if defined(__cpp_lib_atomic_ref)
+template <typename T>
+T load_relaxed(const T& field) {
+    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
 }
-void store_position(AudioOutput* out, int32_t value) {
-    std::atomic_ref<int32_t>(out->position).store(value, std::memory_order_relaxed);
+template <typename T>
+void store_relaxed(T& field, T value) {
+    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
 }
-uint8_t load_mute(const AudioOutput* out) {
-    return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(out->mute)).load(std::memory_order_relaxed);
+#else
+template <typename T>
+T load_relaxed(const T& field) {
+    return __atomic_load_n(&field, __ATOMIC_RELAXED);
 }
+template <typename T>
+void store_relaxed(T& field, T value) {
+    __atomic_store_n(&field, value, __ATOMIC_RELAXED);
+}
+#endif
+
+int32_t load_position(const AudioOutput* out) { return load_relaxed(out->position); }
+void store_position(AudioOutput* out, int32_t value) { store_relaxed(out->position, value); }
+uint8_t load_mute(const AudioOutput* out) { return load_relaxed(out->mute); }
 
 // Writes frames [first, last) of buffer as silence.
 void zero_frames(uint8_t* buffer, int first, int last) {
@@ -165,7 +181,7 @@ int32_t audio_output_queue_count(const AudioOutput* output) {
 
 void audio_output_set_mute(AudioOutput* output, uint8_t mute) {
     if (!output) return audio_output_error();
-    std::atomic_ref<uint8_t>(output->mute).store(mute, std::memory_order_relaxed);
+    store_relaxed(output->mute, mute);
 }
 
 char* audio_output_to_text(const AudioOutput* output) {

@@ -1,0 +1,70 @@
+// Shared by the browser test and the measuring script: serves the built
+// page on the loopback address, starts the system's Chromium headless through
+// puppeteer-core, and reads the demo's canvas.
+"use strict";
+const fs = require("fs");
+const path = require("path");
+const { serve } = require("../serve.js");
+
+// puppeteer-core is installed by browser-test (npm ci) into the folder that
+// QIRO_NODE_MODULES names.
+function puppeteer() {
+  const modules = process.env.QIRO_NODE_MODULES;
+  if (!modules) throw new Error("QIRO_NODE_MODULES is not set (run through browser-test)");
+  return require(path.join(modules, "puppeteer-core"));
+}
+
+function findChromium() {
+  for (const name of ["/usr/bin/chromium", "/usr/bin/chromium-browser"]) {
+    if (fs.existsSync(name)) return name;
+  }
+  throw new Error("no chromium found (tools/install-deps web installs it)");
+}
+
+async function launch() {
+  return puppeteer().launch({
+    executablePath: findChromium(),
+    headless: true,
+    // As root there is no sandbox; no GPU on these machines; containers
+    // often have a small /dev/shm.
+    args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage", "--window-size=1000,560"],
+    defaultViewport: { width: 1000, height: 560 },
+  });
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Polls fn until it returns a true value; fails after ms.
+async function until(what, ms, fn) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await fn();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+// The canvas as a binary PPM (P6), the form the desktop test's checker reads.
+async function canvasPpm(page) {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const rgba = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = "";
+    for (let i = 0; i < rgba.length; i += 4) {
+      text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    }
+    return `${canvas.width} ${canvas.height} ${btoa(text)}`;
+  });
+  const [width, height, data] = base64.split(" ");
+  return Buffer.concat([Buffer.from(`P6\n${width} ${height}\n255\n`), Buffer.from(data, "base64")]);
+}
+
+// Holds a key over a few frames: the demo polls once a frame.
+async function press(page, key) {
+  await page.keyboard.down(key);
+  await sleep(150);
+  await page.keyboard.up(key);
+}
+
+module.exports = { serve, launch, sleep, until, canvasPpm, press };

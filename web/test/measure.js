@@ -1,0 +1,88 @@
+// Measures the web version in headless Chromium over one whole cycle of the
+// parts (about a minute at 60 frames a second) and prints:
+// - the work of one frame of each part: the median time from the end of one
+//   present's wait (the page's animation frame) to the start of the next
+//   present, which holds the part's drawing, the key poll and the sound's
+//   step; and the median time of the present (conversion, canvas upload);
+// - the intervals between presents: median and the share within 1.5 times it;
+// - the bytes the page transfers (page, style, script, wasm, data).
+// - with BENCH, the web frame benchmark's figures first.
+//   node measure.js SITE [BENCH]    (run through browser-test --measure)
+"use strict";
+const { serve, launch, until } = require("./harness.js");
+
+// Frames of the parts in order, as the program counts them.
+const PARTS = [["balls", 1500], ["ball scroller", 1500], ["logo", 251]];
+const CYCLE = PARTS.reduce((sum, [, frames]) => sum + frames, 0);
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+
+// The web frame benchmark (BENCH/index.html): its printed lines.
+async function frameBench(browser, folder) {
+  const server = await serve(folder, 0);
+  try {
+    const page = await browser.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await until("the frame benchmark", 120000, () =>
+      page.evaluate(() => /done/.test(document.getElementById("out").textContent)));
+    return (await page.evaluate(() => document.getElementById("out").textContent)).trim();
+  } finally {
+    server.close();
+  }
+}
+
+(async () => {
+  const [site, bench] = process.argv.slice(2);
+  const server = await serve(site, 0);
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    let bytes = 0;
+    const files = [];
+    page.on("response", async (response) => {
+      try {
+        const body = await response.buffer();
+        bytes += body.length;
+        files.push(`${new URL(response.url()).pathname} ${body.length}`);
+      } catch {}
+    });
+    await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: "networkidle0" });
+    await until("the start screen", 20000, () =>
+      page.evaluate(() => document.getElementById("message").textContent === "click or press a key to start"));
+    await page.keyboard.press("Enter");
+    await until("a whole cycle of the parts", 120000, () =>
+      page.evaluate((n) => window.qiroFrames.length > n, CYCLE + 1));
+    const frames = await page.evaluate(() => window.qiroFrames.map((f) => [...f]));
+
+    if (bench) console.log(`frame benchmark in the browser:\n${await frameBench(browser, bench)}`);
+    console.log(`transferred: ${bytes} bytes (${(bytes / 1e6).toFixed(2)} MB): ${files.join(", ")}`);
+    console.log(`timer: cross-origin isolated ${await page.evaluate(() => crossOriginIsolated)}`);
+    // Frame i's work runs from frame i-1's animation frame to the start of
+    // present i; the present itself runs from its start to its wait. Ten
+    // frames at each part's start and end are left out.
+    let first = 0;
+    for (const [name, count] of PARTS) {
+      const work = [];
+      const present = [];
+      for (let i = Math.max(first, 1) + 10; i < first + count - 10; i++) {
+        work.push(frames[i][0] - frames[i - 1][2]);
+        present.push(frames[i][1] - frames[i][0]);
+      }
+      console.log(`${name}: median frame work ${(median(work) * 1000).toFixed(0)} us, ` +
+                  `present ${(median(present) * 1000).toFixed(0)} us, over ${work.length} frames`);
+      first += count;
+    }
+    const intervals = [];
+    for (let i = 1; i <= CYCLE; i++) intervals.push(frames[i][0] - frames[i - 1][0]);
+    const m = median(intervals);
+    const within = intervals.filter((t) => t <= 1.5 * m).length / intervals.length;
+    console.log(`present intervals: median ${m.toFixed(2)} ms, ${(within * 100).toFixed(1)} % within 1.5 x median, ` +
+                `longest ${Math.max(...intervals).toFixed(1)} ms, over ${intervals.length} presents`);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+})();

@@ -1,0 +1,119 @@
+# The web build: the same program compiled to WebAssembly with Emscripten and
+# its built-in SDL 1.2, and the page that shows it. Included by the top-level
+# CMakeLists.txt when the toolchain is Emscripten's (emcmake):
+#
+#   NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web-build -G Ninja \
+#     -DQIRO_WEB_SITE=$PWD/build/web
+#   NODE_PATH=/usr/share/nodejs cmake --build build/web-build
+#
+# The site folder then holds everything a static web server needs: the page,
+# its style sheet and script, qirodemo.js, qirodemo.wasm and qirodemo.data
+# (gfx/ and snd/, unpacked into the virtual file system at those paths).
+
+set(QIRO_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Folder the web page is built into")
+set(QIRO_HOST_CXX "" CACHE FILEPATH "Host C++ compiler for the picture and sound generators")
+set(QIRO_SHOTCHECK "" CACHE FILEPATH
+    "A native build's shotcheck; when set, the browser test is registered with CTest")
+
+# The unit tests and benchmarks belong to the native build.
+set(QIRO_TESTS OFF)
+set(QIRO_BENCH OFF)
+
+# Emscripten's own SDL 1.2 (-sUSE_SDL=1 is its default), under the name the
+# modules link against on the desktop.
+add_library(PkgConfig::SDL INTERFACE IMPORTED)
+target_compile_options(PkgConfig::SDL INTERFACE -sUSE_SDL=1)
+target_link_options(PkgConfig::SDL INTERFACE -sUSE_SDL=1)
+
+# WebAssembly SIMD: the pixel loops are written for the vectoriser.
+add_compile_options(-msimd128)
+
+# The generators run on the build machine, so they are compiled by its own
+# compiler; their output is what the desktop build reads.
+if(NOT QIRO_HOST_CXX)
+  find_program(QIRO_HOST_CXX_FOUND NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+  set(QIRO_HOST_CXX ${QIRO_HOST_CXX_FOUND})
+endif()
+set(host_tools ${CMAKE_BINARY_DIR}/host-tools)
+set(web_gfx ${CMAKE_BINARY_DIR}/gfx/font8.pbm)
+set(web_snd ${CMAKE_BINARY_DIR}/snd/sample-0.wav)
+foreach(tool gfxgen sndgen)
+  add_custom_command(OUTPUT ${host_tools}/${tool}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${host_tools}
+    COMMAND ${QIRO_HOST_CXX} -std=c++20 -O2 -o ${host_tools}/${tool}
+            ${PROJECT_SOURCE_DIR}/tools/${tool}.cpp
+    DEPENDS ${PROJECT_SOURCE_DIR}/tools/${tool}.cpp
+    COMMENT "Compiling ${tool} for the build machine")
+endforeach()
+add_custom_command(OUTPUT ${web_gfx}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/gfx
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gfx
+  COMMAND ${host_tools}/gfxgen ${CMAKE_BINARY_DIR}/gfx
+  DEPENDS ${host_tools}/gfxgen
+  COMMENT "Drawing the pictures")
+add_custom_command(OUTPUT ${web_snd}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/snd
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/snd
+  COMMAND ${host_tools}/sndgen ${CMAKE_BINARY_DIR}/snd
+  DEPENDS ${host_tools}/sndgen
+  COMMENT "Synthesizing the sounds")
+add_custom_target(assets DEPENDS ${web_gfx} ${web_snd})
+
+# The page's own files, copied beside the program.
+set(page_files index.html style.css page.js)
+set(page_outputs)
+foreach(file ${page_files})
+  add_custom_command(OUTPUT ${QIRO_WEB_SITE}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/${file}
+            ${QIRO_WEB_SITE}/${file}
+    DEPENDS ${PROJECT_SOURCE_DIR}/web/${file})
+  list(APPEND page_outputs ${QIRO_WEB_SITE}/${file})
+endforeach()
+add_custom_target(page ALL DEPENDS ${page_outputs})
+
+enable_testing()
+
+# Finished once the rest of the project has defined the program.
+function(qiro_web_finish)
+  set_target_properties(qirodemo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QIRO_WEB_SITE})
+  target_link_options(qirodemo PRIVATE
+    # Every present waits for the next animation frame (an EM_ASYNC_JS
+    # function); the frame loops are not rewritten. Calls through function
+    # pointers never reach such a wait, which keeps the instrumentation small.
+    -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1
+    -sALLOW_MEMORY_GROWTH=1
+    # The page starts the program on the viewer's first click or key (the
+    # browser allows sound only after one) through an asynchronous call of
+    # main, whose promise tells the page that the demo has ended.
+    -sINVOKE_RUN=0
+    -sEXPORTED_RUNTIME_METHODS=ccall
+    -sENVIRONMENT=web
+    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/gfx@/gfx"
+    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/snd@/snd")
+  set_property(TARGET qirodemo APPEND PROPERTY LINK_DEPENDS ${web_gfx} ${web_snd})
+  add_dependencies(qirodemo page)
+
+  # The frame benchmark for the browser, in its own folder beside the site.
+  add_executable(frame_bench_web ${PROJECT_SOURCE_DIR}/web/bench/frame_bench.cpp)
+  target_link_libraries(frame_bench_web PRIVATE qiro_demo)
+  set_target_properties(frame_bench_web PROPERTIES
+    OUTPUT_NAME frame_bench RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_options(frame_bench_web PRIVATE
+    -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/gfx@/gfx"
+    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/snd@/snd")
+  set_property(TARGET frame_bench_web APPEND PROPERTY LINK_DEPENDS ${web_gfx} ${web_snd})
+  add_dependencies(frame_bench_web assets)
+  add_custom_command(TARGET frame_bench_web POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/bench/bench.html
+            ${CMAKE_BINARY_DIR}/bench/index.html)
+
+  if(QIRO_SHOTCHECK)
+    add_test(NAME web_browser
+      COMMAND ${PROJECT_SOURCE_DIR}/web/test/browser-test ${QIRO_WEB_SITE} ${QIRO_SHOTCHECK}
+              ${CMAKE_BINARY_DIR}/gfx ${CMAKE_BINARY_DIR}/browser-shots
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(web_browser PROPERTIES TIMEOUT 400)
+  endif()
+endfunction()
+cmake_language(DEFER CALL qiro_web_finish)
