@@ -92,6 +92,26 @@ bool make_room(Sample* s, int64_t more, int64_t ceiling) {
     return s->capacity >= need;
 }
 
+// Replaces the storage by exactly n values holding the current ones, with
+// the rest left unset: for a reader that is about to overwrite them, which
+// then zeroes what it did not fill (zero_unused). False when memory runs out
+// (the Sample is unchanged).
+bool reserve_for_overwrite(Sample* s, int64_t n) {
+    auto* fresh = static_cast<int32_t*>(std::malloc(static_cast<size_t>(n) * sizeof(int32_t)));
+    if (!fresh) return false;
+    if (s->count > 0) std::memcpy(fresh, s->values, static_cast<size_t>(s->count) * sizeof(int32_t));
+    std::free(s->values);
+    s->values = fresh;
+    s->capacity = static_cast<int32_t>(n);
+    return true;
+}
+
+// Zeroes the storage past the count, as every Sample's unused storage is.
+void zero_unused(Sample* s) {
+    if (s->capacity > s->count)
+        std::memset(s->values + s->count, 0, static_cast<size_t>(s->capacity - s->count) * sizeof(int32_t));
+}
+
 // Values of `width` bytes (1 to 4) read a block at a time. `limit` values at
 // most, or every whole value up to the end of the file when limit < 0; a
 // value cut short by the end is dropped. decode(bytes, out, n) turns n
@@ -106,21 +126,21 @@ void read_values(FILE* f, Sample* s, int64_t limit, int width, Decode decode) {
     int64_t left = limit < 0 ? most : std::min(limit, most);
     const int64_t bytes = bytes_left(f);
     const int64_t expected = bytes < 0 ? left : std::min(left, bytes / width);
-    if (bytes >= 0 && expected > 0 && int64_t{s->count} + expected > s->capacity)
-        sample_reserve(s, static_cast<int32_t>(int64_t{s->count} + expected));
     const int64_t ceiling = int64_t{s->count} + expected;
+    const bool reserved = bytes >= 0 && ceiling > s->capacity && reserve_for_overwrite(s, ceiling);
     while (left > 0) {
         const size_t want = static_cast<size_t>(std::min<int64_t>(left, block_bytes / width));
         const size_t got = std::fread(block, 1, want * width, f);
         const size_t n = got / width;
         if (n > 0) {
-            if (!make_room(s, static_cast<int64_t>(n), ceiling)) return;
+            if (!make_room(s, static_cast<int64_t>(n), ceiling)) break;
             decode(block, s->values + s->count, n);
             s->count += static_cast<int32_t>(n);
             left -= static_cast<int64_t>(n);
         }
-        if (got < want * width) return;
+        if (got < want * width) break;
     }
+    if (reserved) zero_unused(s);
 }
 
 inline uint32_t le16(const unsigned char* p) { return p[0] | (uint32_t{p[1]} << 8); }
@@ -238,12 +258,16 @@ enum class WavResult {
     refused,   // a RIFF file of a layout or depth this reader does not take
 };
 
+// Plain indexed loops, which the compiler turns into vector code.
 void decode_u8(const unsigned char* b, int32_t* out, size_t n) {
     for (size_t i = 0; i < n; ++i) out[i] = b[i];
 }
 
 void decode_s16_le(const unsigned char* b, int32_t* out, size_t n) {
-    for (size_t i = 0; i < n; ++i, b += 2) out[i] = static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
+    for (size_t i = 0; i < n; ++i) {
+        const auto word = static_cast<uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+        out[i] = static_cast<int16_t>(word);
+    }
 }
 
 // True when the file at path begins with "RIFF" (letters in any case).
