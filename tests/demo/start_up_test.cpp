@@ -68,7 +68,14 @@ TEST(StartUpDeathTest, a_sound_file_the_wav_reader_refuses_is_named_and_ends_the
     EXPECT_EXIT(
         {
             if (chdir(dir.c_str()) != 0) std::exit(99);
-            shut_down();  // the test program's own start-up came first
+            // The test program's own start-up came first: release all of it,
+            // so that a leak check at exit sees only what this start-up made.
+            shut_down();
+            image_destroy(&logo);
+            image_destroy(&cylinder);
+            image_destroy(&strip);
+            sample_destroy(&master);
+            for (Sample*& sound : samples) sample_destroy(&sound);
             // Should the start-up pass, the first frame ends the demo at once.
             frame_hook = [] { std::_Exit(3); };
             std::exit(demo_main());
