@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -264,9 +265,18 @@ void decode_u8(const unsigned char* b, int32_t* out, size_t n) {
 }
 
 void decode_s16_le(const unsigned char* b, int32_t* out, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        const auto word = static_cast<uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
-        out[i] = static_cast<int16_t>(word);
+    if constexpr (std::endian::native == std::endian::little) {
+        // The stored words are the machine's own: load and widen them.
+        for (size_t i = 0; i < n; ++i) {
+            int16_t word;
+            std::memcpy(&word, b + 2 * i, sizeof word);
+            out[i] = word;
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            const auto word = static_cast<uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+            out[i] = static_cast<int16_t>(word);
+        }
     }
 }
 
