@@ -1,8 +1,18 @@
 // Blitting a sprite into a frame and scaling a sprite, the two image
-// operations the demo runs every frame or at every part start.
+// operations the demo runs every frame or at every part start, and reading a
+// PNM picture beside SDL_image's IMG_Load of the same 320 x 64 PPM file
+// (target: image_load at most as long as IMG_Load).
+#include <SDL_image.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "image/blit.hpp"
+#include "image/pnm.hpp"
 
 namespace {
 
@@ -48,5 +58,52 @@ void scale_sprite_32_to_128(benchmark::State& state)
     image_destroy(&sprite);
 }
 BENCHMARK(scale_sprite_32_to_128);
+
+// A 320 x 64 raw colour picture with every pixel different, in a temporary
+// file removed at exit.
+const std::string& picture_320_by_64()
+{
+    static const std::string path = [] {
+        namespace fs = std::filesystem;
+        const fs::path p = fs::temp_directory_path() / ("qiro_picture_" + std::to_string(getpid()) + ".ppm");
+        Image* picture = image_new();
+        image_resize(picture, 320, 64);
+        for (int32_t i = 0; i < 320 * 64; ++i) picture->pixels[i] = uint32_t(i) * 0x9E3779u & 0xFFFFFFu;
+        const bool saved = image_save(picture, p.c_str()) == 1;
+        image_destroy(&picture);
+        if (!saved) return std::string();
+        std::atexit([] { std::filesystem::remove(picture_320_by_64()); });
+        return p.string();
+    }();
+    return path;
+}
+
+// From the file's name to its pixels in memory, and everything freed again.
+void image_load_320_by_64_ppm(benchmark::State& state)
+{
+    const std::string& path = picture_320_by_64();
+    if (path.empty()) return state.SkipWithError("cannot write the picture");
+    for (auto _ : state) {
+        Image* image = image_load(path.c_str());
+        if (!image) return state.SkipWithError("the picture did not read");
+        benchmark::DoNotOptimize(image->pixels);
+        image_destroy(&image);
+    }
+}
+BENCHMARK(image_load_320_by_64_ppm)->Unit(benchmark::kMicrosecond);
+
+// The peer: SDL_image's reader of the same file.
+void IMG_Load_320_by_64_ppm(benchmark::State& state)
+{
+    const std::string& path = picture_320_by_64();
+    if (path.empty()) return state.SkipWithError("cannot write the picture");
+    for (auto _ : state) {
+        SDL_Surface* surface = IMG_Load(path.c_str());
+        if (!surface) return state.SkipWithError(IMG_GetError());
+        benchmark::DoNotOptimize(surface->pixels);
+        SDL_FreeSurface(surface);
+    }
+}
+BENCHMARK(IMG_Load_320_by_64_ppm)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

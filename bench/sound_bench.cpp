@@ -1,9 +1,11 @@
 // Speed of the sound paths the demo leans on: one device buffer of the audio
-// callback (target: at most 0.1 ms) and the start-up load of the 25 sound
-// files (target: at most 50 ms).
+// callback (target: at most 0.1 ms), the start-up load of the 25 sound files
+// (target: at most 50 ms), and the WAV reader beside SDL's own SDL_LoadWAV on
+// one second of 16-bit mono (target: at most 2 times SDL_LoadWAV).
 #include "sound/audio_output.hpp"
 #include "sound/sample_file.hpp"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -100,5 +103,50 @@ void BM_load_25_sound_files(benchmark::State& state) {
     if (!generated.empty()) fs::remove_all(generated);
 }
 BENCHMARK(BM_load_25_sound_files)->Unit(benchmark::kMillisecond);
+
+// One second of 16-bit mono in a temporary file, shared by the reader and
+// its peer; removed at exit.
+const std::string& one_second_wav() {
+    static const std::string path = [] {
+        const fs::path p = fs::temp_directory_path() / ("qiro_one_second_" + std::to_string(getpid()) + ".wav");
+        if (!write_tone(p, 5)) return std::string();
+        std::atexit([] { fs::remove(one_second_wav()); });
+        return p.string();
+    }();
+    return path;
+}
+
+// From the file's name to its values in memory, and everything freed again.
+void BM_sample_file_read_wav_one_second(benchmark::State& state) {
+    const std::string& path = one_second_wav();
+    if (path.empty()) return state.SkipWithError("cannot write the WAV file");
+    for (auto _ : state) {
+        SampleFile* sf = sample_file_new();
+        sf->path = strdup(path.c_str());
+        if (!sample_file_read_wav(sf) || sf->sample->count != 44100) {
+            sample_file_destroy(&sf);
+            return state.SkipWithError("the WAV file did not read");
+        }
+        benchmark::DoNotOptimize(sf->sample->values);
+        sample_file_destroy(&sf);
+    }
+}
+BENCHMARK(BM_sample_file_read_wav_one_second)->Unit(benchmark::kMicrosecond);
+
+// The peer: SDL's reader of the same file.
+void BM_SDL_LoadWAV_one_second(benchmark::State& state) {
+    const std::string& path = one_second_wav();
+    if (path.empty()) return state.SkipWithError("cannot write the WAV file");
+    for (auto _ : state) {
+        SDL_AudioSpec spec;
+        Uint8* buffer = nullptr;
+        Uint32 length = 0;
+        if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length) || length != 88200)
+            return state.SkipWithError(SDL_GetError());
+        benchmark::DoNotOptimize(buffer);
+        SDL_FreeWAV(buffer);
+    }
+}
+BENCHMARK(BM_SDL_LoadWAV_one_second)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

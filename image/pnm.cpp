@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -198,26 +199,69 @@ bool read_ascii_pixels(Reader& in, Mode mode, int magic, uint32_t* pixels, size_
     return true;
 }
 
+// One row of raw pixels into 0x00RRGGBB, front to back: the row's bytes may
+// lie in the same array, behind the pixels being written.
+void convert_bitmap_row(const uint8_t* row, uint32_t* out, size_t width)
+{
+    for (size_t x = 0; x < width; ++x) out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1 ? 0xFFFFFFu : 0x000000u;
+}
+
+void convert_grey_row(const uint8_t* row, uint32_t* out, size_t width)
+{
+    for (size_t x = 0; x < width; ++x) out[x] = uint32_t(row[x]) * 0x010101u;
+}
+
+// The eight bytes of a little-endian load in reverse order (the compiler
+// makes this one instruction), so that the first byte read is the highest.
+inline uint64_t reversed(uint64_t v)
+{
+    v = ((v & 0x00FF00FF00FF00FFull) << 8) | ((v >> 8) & 0x00FF00FF00FF00FFull);
+    v = ((v & 0x0000FFFF0000FFFFull) << 16) | ((v >> 16) & 0x0000FFFF0000FFFFull);
+    return (v << 32) | (v >> 32);
+}
+
+// Two pixels from the six bytes r0 g0 b0 r1 g1 b1 at the start of eight
+// loaded bytes: reversed, r0 g0 b0 are the top three bytes and r1 g1 b1 the
+// three below them. The pair is stored as one eight-byte value, the first
+// pixel in the low half.
+inline uint64_t pixel_pair(const uint8_t* bytes)
+{
+    uint64_t v;
+    std::memcpy(&v, bytes, sizeof v);
+    v = reversed(v);
+    return (v >> 40) | (((v >> 16) & 0xFFFFFFu) << 32);
+}
+
+void convert_colour_row(const uint8_t* row, uint32_t* out, size_t width)
+{
+    size_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four pixels a step, as two eight-byte loads (each reaching two
+        // bytes past its pair, still inside the row) and two stores.
+        for (; 3 * x + 14 <= 3 * width; x += 4) {
+            const uint64_t first = pixel_pair(row + 3 * x), second = pixel_pair(row + 3 * x + 6);
+            std::memcpy(out + x, &first, sizeof first);
+            std::memcpy(out + x + 2, &second, sizeof second);
+        }
+    }
+    for (; x < width; ++x)
+        out[x] = (uint32_t(row[3 * x]) << 16) | (uint32_t(row[3 * x + 1]) << 8) | uint32_t(row[3 * x + 2]);
+}
+
+// Raw pixel data, taken in one piece. A stream's bytes are read into the
+// end of the pixel array itself and converted front to back: a pixel takes
+// at most three bytes of data and four of the array, so each pixel written
+// ends before the data still to be read begins.
 template <class Reader>
 bool read_raw_pixels(Reader& in, int magic, uint32_t* pixels, size_t width, size_t height)
 {
-    size_t row_bytes = magic == 4 ? (width + 7) / 8 : magic == 5 ? width : 3 * width;
-    Bytes scratch(static_cast<uint8_t*>(std::malloc(row_bytes)));
-    if (!scratch) return false;
-    for (size_t y = 0; y < height; ++y) {
-        const uint8_t* row = in.take(row_bytes, scratch.get());
-        if (!row) return false;
-        uint32_t* out = pixels + y * width;
-        if (magic == 4) {
-            for (size_t x = 0; x < width; ++x)
-                out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1 ? 0xFFFFFFu : 0x000000u;
-        } else if (magic == 5) {
-            for (size_t x = 0; x < width; ++x) out[x] = uint32_t(row[x]) * 0x010101u;
-        } else {
-            for (size_t x = 0; x < width; ++x, row += 3)
-                out[x] = (uint32_t(row[0]) << 16) | (uint32_t(row[1]) << 8) | row[2];
-        }
-    }
+    const size_t row_bytes = magic == 4 ? (width + 7) / 8 : magic == 5 ? width : 3 * width;
+    const size_t data_bytes = row_bytes * height;
+    uint8_t* tail = reinterpret_cast<uint8_t*>(pixels) + sizeof(uint32_t) * width * height - data_bytes;
+    const uint8_t* data = in.take(data_bytes, tail);
+    if (!data) return false;
+    auto convert = magic == 4 ? convert_bitmap_row : magic == 5 ? convert_grey_row : convert_colour_row;
+    for (size_t y = 0; y < height; ++y) convert(data + y * row_bytes, pixels + y * width, width);
     return true;
 }
 

@@ -1,5 +1,10 @@
 #include "sound/sample_file.hpp"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <bit>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,13 +67,81 @@ bool append(Sample* s, int32_t value) {
     return s->count != before;
 }
 
-// Reads n bytes into b; false when the file ends first.
-bool read_bytes(FILE* f, int n, int (&b)[4]) {
-    for (int i = 0; i < n; ++i) {
-        b[i] = std::getc(f);
-        if (b[i] == EOF) return false;
-    }
+// Bytes left in f from its current position when it is a regular file; -1
+// when that cannot be known (a pipe, a stream in memory).
+int64_t bytes_left(FILE* f) {
+    const int fd = fileno(f);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const off_t at = ftello(f);
+    if (at < 0 || at > st.st_size) return -1;
+    return static_cast<int64_t>(st.st_size - at);
+}
+
+// Room for `more` values past the count, in storage of at most `ceiling`
+// values: doubles the capacity (bounded by the ceiling) or takes what is
+// needed when that is more. False when the storage cannot grow so far.
+bool make_room(Sample* s, int64_t more, int64_t ceiling) {
+    const int64_t need = int64_t{s->count} + more;
+    if (need <= s->capacity) return true;
+    if (need > INT32_MAX) return false;
+    const int64_t grown = std::min({std::max(need, 2 * int64_t{s->capacity}), std::max(need, ceiling),
+                                    int64_t{INT32_MAX}});
+    sample_reserve(s, static_cast<int32_t>(grown));
+    if (s->capacity >= need) return true;
+    sample_reserve(s, static_cast<int32_t>(need));
+    return s->capacity >= need;
+}
+
+// Replaces the storage by exactly n values holding the current ones, with
+// the rest left unset: for a reader that is about to overwrite them, which
+// then zeroes what it did not fill (zero_unused). False when memory runs out
+// (the Sample is unchanged).
+bool reserve_for_overwrite(Sample* s, int64_t n) {
+    auto* fresh = static_cast<int32_t*>(std::malloc(static_cast<size_t>(n) * sizeof(int32_t)));
+    if (!fresh) return false;
+    if (s->count > 0) std::memcpy(fresh, s->values, static_cast<size_t>(s->count) * sizeof(int32_t));
+    std::free(s->values);
+    s->values = fresh;
+    s->capacity = static_cast<int32_t>(n);
     return true;
+}
+
+// Zeroes the storage past the count, as every Sample's unused storage is.
+void zero_unused(Sample* s) {
+    if (s->capacity > s->count)
+        std::memset(s->values + s->count, 0, static_cast<size_t>(s->capacity - s->count) * sizeof(int32_t));
+}
+
+// Values of `width` bytes (1 to 4) read a block at a time. `limit` values at
+// most, or every whole value up to the end of the file when limit < 0; a
+// value cut short by the end is dropped. decode(bytes, out, n) turns n
+// values' bytes into values. The storage is reserved once from the limit,
+// bounded by what a regular file still holds, and otherwise grows by
+// doubling. Stops early, keeping what was read, when memory runs out.
+template <class Decode>
+void read_values(FILE* f, Sample* s, int64_t limit, int width, Decode decode) {
+    constexpr size_t block_bytes = 3 * 4 * 4096;  // whole values of every width
+    unsigned char block[block_bytes];
+    const int64_t most = INT32_MAX - int64_t{s->count};
+    int64_t left = limit < 0 ? most : std::min(limit, most);
+    const int64_t bytes = bytes_left(f);
+    const int64_t expected = bytes < 0 ? left : std::min(left, bytes / width);
+    const int64_t ceiling = int64_t{s->count} + expected;
+    const bool reserved = bytes >= 0 && ceiling > s->capacity && reserve_for_overwrite(s, ceiling);
+    while (left > 0) {
+        const size_t want = static_cast<size_t>(std::min<int64_t>(left, block_bytes / width));
+        const size_t got = std::fread(block, 1, want * width, f);
+        const size_t n = got / width;
+        if (n > 0) {
+            if (!make_room(s, static_cast<int64_t>(n), ceiling)) break;
+            decode(block, s->values + s->count, n);
+            s->count += static_cast<int32_t>(n);
+            left -= static_cast<int64_t>(n);
+        }
+        if (got < want * width) break;
+    }
+    if (reserved) zero_unused(s);
 }
 
 inline uint32_t le16(const unsigned char* p) { return p[0] | (uint32_t{p[1]} << 8); }
@@ -164,17 +237,90 @@ void read_sam_text(FILE* f, Sample* s, int32_t count) {
 
 // Byte data: 1 to 4 bytes per value by bits, most significant first.
 void read_sam_bytes(FILE* f, Sample* s, int32_t count, int32_t bits, bool is_signed) {
-    if (bits > 32) return;
+    if (bits > 32 || count <= 0) return;
     const int width = bits <= 8 ? 1 : bits <= 16 ? 2 : bits <= 24 ? 3 : 4;
-    int b[4];
-    for (int32_t i = 0; i < count; ++i) {
-        if (!read_bytes(f, width, b)) return;
-        uint32_t value = 0;
-        for (int k = 0; k < width; ++k) value = (value << 8) | static_cast<uint32_t>(b[k]);
-        int32_t v = static_cast<int32_t>(value);
-        if (is_signed) v = sign_extend(v, bits);
-        if (!append(s, v)) return;
+    read_values(f, s, count, width, [=](const unsigned char* b, int32_t* out, size_t n) {
+        for (size_t i = 0; i < n; ++i, b += width) {
+            uint32_t value = 0;
+            for (int k = 0; k < width; ++k) value = (value << 8) | b[k];
+            out[i] = is_signed ? sign_extend(static_cast<int32_t>(value), bits) : static_cast<int32_t>(value);
+        }
+    });
+}
+
+// ---- WAV -------------------------------------------------------------------
+
+// The data size a streaming writer leaves when it cannot know the length.
+constexpr uint32_t unknown_size = 0xFFFFFFFF;
+
+enum class WavResult {
+    read,      // the header passed; `sample` holds the values
+    not_riff,  // no file, or it does not begin with "RIFF": another form may fit
+    refused,   // a RIFF file of a layout or depth this reader does not take
+};
+
+// Plain indexed loops, which the compiler turns into vector code.
+void decode_u8(const unsigned char* b, int32_t* out, size_t n) {
+    for (size_t i = 0; i < n; ++i) out[i] = b[i];
+}
+
+void decode_s16_le(const unsigned char* b, int32_t* out, size_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // The stored words are the machine's own: load and widen them.
+        for (size_t i = 0; i < n; ++i) {
+            int16_t word;
+            std::memcpy(&word, b + 2 * i, sizeof word);
+            out[i] = word;
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            const auto word = static_cast<uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+            out[i] = static_cast<int16_t>(word);
+        }
     }
+}
+
+// True when the file at path begins with "RIFF" (letters in any case).
+bool starts_with_riff(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    char start[4] = {};
+    const size_t got = std::fread(start, 1, sizeof start, f);
+    std::fclose(f);
+    return bytes_match(start, static_cast<int64_t>(got), "RIFF", 4, 0);
+}
+
+// The WAV reader: the canonical 44-byte header, then 8- or 16-bit values.
+WavResult read_wav(SampleFile* sf) {
+    if (!sf) { sample_file_error(); return WavResult::not_riff; }
+    FILE* f = open_for(sf, "r");
+    if (!f) { sample_file_error(); return WavResult::not_riff; }
+    unsigned char header[44] = {};
+    const size_t got = std::fread(header, 1, sizeof header, f);
+    (void)got;  // a short file leaves the rest of the header zero
+    const auto* h = reinterpret_cast<const char*>(header);
+    if (!bytes_match(h, 44, "RIFF", 4, 0)) {
+        fail_closed(sf);
+        return WavResult::not_riff;
+    }
+    const int16_t bits = static_cast<int16_t>(le16(header + 34));
+    if (!bytes_match(h, 44, "WAVE", 4, 8) || !bytes_match(h, 44, "fmt", 3, 12) ||
+        !bytes_match(h, 44, "data", 4, 36) || le16(header + 20) != 1 || (bits != 8 && bits != 16) ||
+        !fresh_sample(sf)) {
+        fail_closed(sf);
+        return WavResult::refused;
+    }
+    sf->channels = static_cast<int16_t>(le16(header + 22));
+    sf->bits = bits;
+    sf->sign = bits == 8 ? 'u' : 's';
+    sf->byte_order = 'l';
+    // The size counts bytes; a negative one reads nothing, except the unknown
+    // size, which reads every whole value up to the end of the file.
+    const uint32_t size = le32(header + 40);
+    const int64_t limit = size == unknown_size ? -1 : std::max(static_cast<int32_t>(size) / (bits / 8), 0);
+    if (limit != 0) read_values(f, sf->sample, limit, bits / 8, bits == 8 ? decode_u8 : decode_s16_le);
+    close_file(sf);
+    return WavResult::read;
 }
 
 // ---- Writers -------------------------------------------------------------
@@ -227,51 +373,25 @@ void sample_file_destroy(SampleFile** owner) {
 bool sample_file_load(SampleFile* file) {
     if (!file) { sample_file_error(); return false; }
     const char* path = file->path;
-    if (ends_with(path, "wav")) {
-        if (sample_file_read_wav(file)) return true;
+    // A RIFF file is a WAV file or nothing, whatever its name: the other
+    // readers would take its header for data and report success on a file
+    // they cannot read.
+    const bool named_other = ends_with(path, "sam") || ends_with(path, "raw");
+    if (ends_with(path, "wav") || (named_other && !file->file && starts_with_riff(path))) {
+        const WavResult wav = read_wav(file);
+        if (wav != WavResult::not_riff) return wav == WavResult::read;
     } else if (ends_with(path, "sam")) {
         if (sample_file_read_sam(file)) return true;
     } else if (ends_with(path, "raw")) {
         if (sample_file_read_raw(file)) return true;
     }
-    return sample_file_read_wav(file) || sample_file_read_sam(file) || sample_file_read_raw(file);
+    const WavResult wav = read_wav(file);
+    if (wav != WavResult::not_riff) return wav == WavResult::read;
+    return sample_file_read_sam(file) || sample_file_read_raw(file);
 }
 
 bool sample_file_read_wav(SampleFile* file) {
-    if (!file) { sample_file_error(); return false; }
-    FILE* f = open_for(file, "r");
-    if (!f) { sample_file_error(); return false; }
-    unsigned char header[44] = {};
-    const size_t got = std::fread(header, 1, sizeof header, f);
-    (void)got;  // a short file leaves the rest of the header zero
-    const auto* h = reinterpret_cast<const char*>(header);
-    const int16_t bits = static_cast<int16_t>(le16(header + 34));
-    if (!bytes_match(h, 44, "RIFF", 4, 0) || !bytes_match(h, 44, "WAVE", 4, 8) ||
-        !bytes_match(h, 44, "fmt", 3, 12) || !bytes_match(h, 44, "data", 4, 36) || le16(header + 20) != 1 ||
-        (bits != 8 && bits != 16))
-        return fail_closed(file);
-    if (!fresh_sample(file)) return fail_closed(file);
-    file->channels = static_cast<int16_t>(le16(header + 22));
-    file->bits = bits;
-    file->sign = bits == 8 ? 'u' : 's';
-    file->byte_order = 'l';
-    const int32_t size = static_cast<int32_t>(le32(header + 40));
-    const int32_t n = size / (bits / 8);
-    Sample* s = file->sample;
-    int b[4];
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t value;
-        if (bits == 8) {
-            if (!read_bytes(f, 1, b)) break;
-            value = b[0];
-        } else {
-            if (!read_bytes(f, 2, b)) break;
-            value = sign_extend(b[0] + 256 * b[1], 16);
-        }
-        if (!append(s, value)) break;
-    }
-    close_file(file);
-    return true;
+    return read_wav(file) == WavResult::read;
 }
 
 bool sample_file_read_sam(SampleFile* file) {
@@ -300,21 +420,19 @@ bool sample_file_read_raw(SampleFile* file) {
     const int width = bits / 8;
     const bool is_signed = is_signed_letter(file->sign);
     const char order = file->byte_order;
-    Sample* s = file->sample;
-    int b[4];
-    while (read_bytes(f, width, b)) {
-        uint32_t value = 0;
-        if (order == 'l') {
-            for (int k = width - 1; k >= 0; --k) value = (value << 8) | static_cast<uint32_t>(b[k]);
-        } else if (order == 'm') {
-            for (int k = 0; k < width; ++k) value = (value << 8) | static_cast<uint32_t>(b[k]);
-        } else {
-            value = static_cast<uint32_t>(b[0]);
+    read_values(f, file->sample, -1, width, [=](const unsigned char* b, int32_t* out, size_t n) {
+        for (size_t i = 0; i < n; ++i, b += width) {
+            uint32_t value = 0;
+            if (order == 'l') {
+                for (int k = width - 1; k >= 0; --k) value = (value << 8) | b[k];
+            } else if (order == 'm') {
+                for (int k = 0; k < width; ++k) value = (value << 8) | b[k];
+            } else {
+                value = b[0];
+            }
+            out[i] = is_signed ? sign_extend(static_cast<int32_t>(value), bits) : static_cast<int32_t>(value);
         }
-        int32_t v = static_cast<int32_t>(value);
-        if (is_signed) v = sign_extend(v, bits);
-        if (!append(s, v)) break;
-    }
+    });
     close_file(file);
     return true;
 }

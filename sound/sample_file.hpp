@@ -2,9 +2,10 @@
 // Moves a Sample between memory and files: reads canonical RIFF/WAVE PCM
 // (8 or 16 bits), the module's own SAM form and headerless data; writes the
 // SAM, packed and sized forms. Values pass through as signed 32-bit
-// integers: nothing is resampled, mixed or scaled. Files are read byte by
-// byte through buffered streams and every reader stops at the end of the
-// file whatever the header declares. Nothing is printed (bits_needed aside).
+// integers: nothing is resampled, mixed or scaled. Value data is read in
+// blocks, into storage reserved once from the declared size bounded by what a
+// regular file holds, and every reader stops at the end of the file whatever
+// the header declares. Nothing is printed (bits_needed aside).
 //
 // A SampleFile owns its sample, its path (a malloc'd string, e.g. strdup,
 // set by the holder) and its open file. Every reader or writer uses `file`
@@ -43,6 +44,11 @@ void sample_file_destroy(SampleFile** owner);
 // Reads `path` into `sample`: picks a reader by the name's last three letters
 // in any case ("wav", "sam", "raw"; no dot needed), and when it fails (or the
 // ending is another) tries the WAV, SAM and headerless readers in that order.
+// A file beginning with "RIFF" (any case) is read by the WAV reader alone,
+// whatever its name: when that reader refuses it (another chunk before the
+// data, a longer format chunk, a depth other than 8 or 16 bits) loading
+// fails rather than let another reader take the header for data. (A name
+// ending in "sam" or "raw" is checked for "RIFF" when no file is open.)
 // False for a null SampleFile or when every reader fails (then a fresh
 // SampleFile keeps a null sample).
 bool sample_file_load(SampleFile* file);
@@ -53,7 +59,9 @@ bool sample_file_load(SampleFile* file);
 // the header, sign is 'u' for 8 bits and 's' for 16, byte_order 'l', and
 // data size / (bits / 8) values are read: 8-bit bytes as 0 .. 255, 16-bit
 // little-endian words sign-extended. Channels stay interleaved. A negative
-// size reads nothing; a file ending early keeps the values before it. A file
+// size reads nothing, except 0xFFFFFFFF (what a streaming writer leaves when
+// it cannot know the length), which reads every whole value up to the end of
+// the file; a file ending early keeps the values before it. A file
 // shorter than 44 bytes has its missing header bytes read as 0. True once
 // the header has passed.
 bool sample_file_read_wav(SampleFile* file);

@@ -247,6 +247,46 @@ TEST_F(PnmFiles, every_prefix_fails_cleanly_or_reads_short)
             }
 }
 
+TEST_F(PnmFiles, raw_pixels_of_every_width_read_alike_from_files_streams_and_memory)
+{
+    // Wide and narrow rows, many rows: every row must come out whole, the
+    // last pixel of a row and of the picture included.
+    std::mt19937 random(7);
+    for (int magic : {4, 5, 6})
+        for (int32_t width : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 320, 321})
+            for (int32_t height : {1, 3, 64}) {
+                const size_t row_bytes = magic == 4 ? size_t(width + 7) / 8 : size_t(width) * (magic == 5 ? 1 : 3);
+                char head[64];
+                std::snprintf(head, sizeof head, "P%d\n%d %d\n%s", magic, width, height, magic == 4 ? "" : "255\n");
+                std::string data = head;
+                const size_t header = data.size();
+                for (size_t i = 0; i < row_bytes * size_t(height); ++i) data.push_back(char(random()));
+                std::vector<uint32_t> expected;
+                for (int32_t y = 0; y < height; ++y) {
+                    const auto* row = reinterpret_cast<const uint8_t*>(data.data() + header + y * row_bytes);
+                    for (int32_t x = 0; x < width; ++x)
+                        expected.push_back(magic == 4   ? ((row[x / 8] >> (7 - x % 8)) & 1 ? W : 0)
+                                           : magic == 5 ? row[x] * 0x010101u
+                                                        : uint32_t(row[3 * x]) << 16 | row[3 * x + 1] << 8 |
+                                                              row[3 * x + 2]);
+                }
+                const std::string what = data.substr(0, header - 1);
+                ImagePtr loaded(load(data));
+                ASSERT_NE(loaded, nullptr) << what;
+                EXPECT_EQ(pixels_of(loaded.get()), expected) << what;
+                std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(
+                    fmemopen(data.data(), data.size(), "rb"), &std::fclose);
+                ImagePtr streamed(image_load_stream(stream.get()));
+                ASSERT_NE(streamed, nullptr) << what;
+                EXPECT_EQ(pixels_of(streamed.get()), expected) << what;
+                if (magic != 4) {  // the memory reader widens bitmap rows
+                    ImagePtr parsed(parse_bounded(data));
+                    ASSERT_NE(parsed, nullptr) << what;
+                    EXPECT_EQ(pixels_of(parsed.get()), expected) << what;
+                }
+            }
+}
+
 TEST_F(PnmFiles, save_writes_raw_colour_and_load_reads_it_back)
 {
     ImagePtr image = make_image(3, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0x000000, 0xFFFFFF, 0x123456});

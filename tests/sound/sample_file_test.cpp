@@ -216,6 +216,10 @@ TEST_F(SampleFileTest, wav_data_size_and_file_end_bound_the_values) {
         {0x80000000LL, 10, {}},  // 2^31 counts as negative
         {-2, 10, {}},
         {3, 10, {0}},            // an odd size: whole values only
+        {0xFFFFFFFFLL, 10, {0, 1, 2, 3, 4}},  // unknown length: to the end
+        {0xFFFFFFFFLL, 7, {0, 1, 2}},
+        {0xFFFFFFFFLL, 0, {}},
+        {0xFFFFFFFELL, 10, {}},
     };
     for (const Case& c : cases) {
         Wav w;
@@ -227,6 +231,41 @@ TEST_F(SampleFileTest, wav_data_size_and_file_end_bound_the_values) {
         ASSERT_TRUE(sample_file_read_wav(sf)) << c.size;
         EXPECT_NE(sf->sample, sentinel);
         EXPECT_EQ(values_of(sf->sample), c.expected) << c.size << " / " << c.payload_bytes;
+    }
+}
+
+TEST_F(SampleFileTest, wav_values_span_many_blocks_from_disk_and_from_memory) {
+    // Long enough for several read blocks, with a declared size far beyond the
+    // data (the reader must not trust it) and one odd byte at the end.
+    for (int bits : {8, 16}) {
+        Wav w;
+        w.bits = bits;
+        w.size = 0x7FFFFFF0;
+        V expected;
+        for (int i = 0; i < 100003; ++i) {
+            const int v = (i * 7919) % 65536 - 32768;
+            if (bits == 8) {
+                w.payload += static_cast<char>(v & 0xFF);
+                expected.push_back(v & 0xFF);
+            } else {
+                put16(w.payload, v);
+                expected.push_back(v);
+            }
+        }
+        w.payload += '\x55';
+        if (bits == 8) expected.push_back(0x55);
+        const Bytes content = w.bytes();
+        prepare("long.wav", content);
+        ASSERT_TRUE(sample_file_read_wav(sf)) << bits;
+        EXPECT_EQ(values_of(sf->sample), expected) << bits;
+        EXPECT_EQ(sf->sample->capacity, sf->sample->count) << "reserved from the file's real size";
+
+        Bytes copy = content;
+        sf->file = fmemopen(copy.data(), copy.size(), "rb");
+        ASSERT_NE(sf->file, nullptr);
+        ASSERT_TRUE(sample_file_read_wav(sf)) << bits;
+        EXPECT_EQ(sf->file, nullptr);
+        EXPECT_EQ(values_of(sf->sample), expected) << bits << " from memory";
     }
 }
 
@@ -348,6 +387,71 @@ TEST_F(SampleFileTest, load_picks_reader_by_ending_then_falls_back_in_order) {
         EXPECT_EQ(f->file, nullptr);
         sample_file_destroy(&f);
     }
+}
+
+// A WAV of 16-bit mono values whose "data" chunk follows other chunks, as
+// editors write them.
+Bytes wav_with_chunks(const Bytes& chunks, const Bytes& payload, int format_size = 16, int bits = 16,
+                      int format = 1) {
+    Bytes fmt;
+    put16(fmt, format);
+    put16(fmt, 1);
+    put32(fmt, 44100);
+    put32(fmt, 44100 * bits / 8);
+    put16(fmt, bits / 8);
+    put16(fmt, bits);
+    fmt.resize(static_cast<size_t>(format_size), '\0');
+    Bytes body = "WAVEfmt ";
+    put32(body, format_size);
+    body += fmt + chunks + "data";
+    put32(body, static_cast<int64_t>(payload.size()));
+    body += payload;
+    Bytes b = "RIFF";
+    put32(b, static_cast<int64_t>(body.size()));
+    return b + body;
+}
+
+TEST_F(SampleFileTest, load_refuses_a_riff_file_the_wav_reader_refuses_whatever_its_name) {
+    Bytes payload;
+    for (int i = 0; i < 8; ++i) put16(payload, 1000 * i);
+    Bytes list = "LIST";
+    put32(list, 30);
+    list += "INFOINAM";
+    put32(list, 18);
+    list += Bytes("Sample of a snare\0", 18);
+    Bytes fact = "fact";
+    put32(fact, 4);
+    put32(fact, 8);
+    Wav lower;
+    lower.riff = "riff";
+    lower.bits = 24;
+    lower.payload = payload;
+    const std::pair<const char*, Bytes> files[] = {
+        {"LIST chunk naming the sound", wav_with_chunks(list, payload)},
+        {"fact chunk", wav_with_chunks(fact, payload)},
+        {"18-byte format chunk", wav_with_chunks("", payload, 18)},
+        {"24-bit data", wav_with_chunks("", payload, 16, 24)},
+        {"float data", wav_with_chunks("", payload, 16, 32, 3)},
+        {"lower-case riff, 24-bit", lower.bytes()},
+        {"RIFF alone", "RIFF"},
+    };
+    for (const auto& [what, content] : files)
+        for (const char* name : {"a.wav", "a.bin", "a.sam", "a.raw"}) {
+            SampleFile* f = sample_file_new();
+            f->path = strdup(write(name, content).c_str());
+            f->bits = 8;  // a layout the headerless reader would take
+            f->byte_order = 'l';
+            EXPECT_FALSE(sample_file_load(f)) << what << " as " << name;
+            EXPECT_EQ(f->sample, nullptr) << what << " as " << name;
+            EXPECT_EQ(f->file, nullptr);
+            sample_file_destroy(&f);
+        }
+    // Read on their own, the other readers still take what they are given.
+    prepare("a.sam", files[0].second);
+    EXPECT_TRUE(sample_file_read_sam(sf));
+    prepare("a.raw", files[0].second);
+    sf->bits = 8;
+    EXPECT_TRUE(sample_file_read_raw(sf));
 }
 
 // ---- SAM ----------------------------------------------------------------------
