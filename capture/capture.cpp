@@ -84,8 +84,11 @@ std::string find_ffmpeg()
 std::vector<std::string> ffmpeg_arguments(const std::string& program, const Capture& capture,
                                           const std::string& target)
 {
-    const std::string size = std::to_string(SCREEN_WIDTH * capture.scale) + "x" +
-                             std::to_string(SCREEN_HEIGHT * capture.scale);
+    const std::string size = std::to_string(SCREEN_WIDTH) + "x" + std::to_string(SCREEN_HEIGHT);
+    // Enlarged by ffmpeg, by nearest-pixel sampling, so the pixels stay
+    // crisp, in the same pass as its conversion to the encoder's format.
+    const std::string scale = "scale=" + std::to_string(SCREEN_WIDTH * capture.scale) + ":" +
+                              std::to_string(SCREEN_HEIGHT * capture.scale) + ":flags=neighbor";
     // The sound input is opened without probing: its format is given, and
     // probing would wait for seconds of sound while the pictures stand still.
     std::vector<std::string> args = {
@@ -94,7 +97,7 @@ std::vector<std::string> ffmpeg_arguments(const std::string& program, const Capt
         "-framerate", std::to_string(CAPTURE_FRAME_RATE), "-thread_queue_size", "64", "-i", "pipe:3",
         "-f", "s16le", "-ar", std::to_string(CAPTURE_SOUND_RATE), "-ac", "1",
         "-probesize", "32", "-analyzeduration", "0", "-thread_queue_size", "64", "-i", "pipe:4",
-        "-map", "0:v", "-map", "1:a"};
+        "-map", "0:v", "-map", "1:a", "-vf", scale};
     std::vector<std::string> codec;
     switch (capture.container) {
     case CAPTURE_WEBM:
@@ -323,7 +326,8 @@ void print_progress(bool force)
 void take_frame()
 {
     std::vector<uint8_t> picture = encoder_buffer(&run->encoder, run->picture_size);
-    capture_scale(frame, run->capture.scale, picture.data());
+    // Little-endian 0x00RRGGBB pixels are the bytes B, G, R, 0 ("bgr0").
+    std::memcpy(picture.data(), frame->pixels, run->picture_size);
     capture_pull_sound(run->sound);
     if (!encoder_send(&run->encoder, std::move(picture), run->sound, sizeof run->sound)) {
         run->broken = !interrupted;
@@ -478,25 +482,6 @@ bool capture_parse(Capture* capture, int argc, char** argv)
     return true;
 }
 
-void capture_scale(const Image* image, int32_t scale, uint8_t* out)
-{
-    if (!image || !image->pixels || !out || scale < 1) return;
-    const size_t row_pixels = size_t(image->width) * size_t(scale);
-    auto* row = reinterpret_cast<uint32_t*>(out);
-    for (int32_t y = 0; y < image->height; ++y) {
-        // One enlarged row, then its copies below it. Little-endian 0x00RRGGBB
-        // is the byte order B, G, R, 0.
-        const uint32_t* from = image->pixels + size_t(y) * size_t(image->width);
-        uint32_t* to = row;
-        for (int32_t x = 0; x < image->width; ++x) {
-            const uint32_t p = from[x] & 0xFFFFFFu;
-            for (int32_t k = 0; k < scale; ++k) *to++ = p;
-        }
-        for (int32_t k = 1; k < scale; ++k) std::memcpy(row + size_t(k) * row_pixels, row, row_pixels * 4);
-        row += size_t(scale) * row_pixels;
-    }
-}
-
 AudioOutput* capture_output_new()
 {
     auto* output = static_cast<AudioOutput*>(std::calloc(1, sizeof(AudioOutput)));
@@ -575,8 +560,7 @@ int capture_main(int argc, char** argv)
         capture_tear_down();
         return 2;
     }
-    r.picture_size = size_t(SCREEN_WIDTH) * SCREEN_HEIGHT * 4 * size_t(r.capture.scale) *
-                     size_t(r.capture.scale);
+    r.picture_size = size_t(SCREEN_WIDTH) * SCREEN_HEIGHT * 4;
     run = &r;
     const int status = capture_run(r, ffmpeg);
     run = nullptr;

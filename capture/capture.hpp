@@ -5,7 +5,8 @@
 // exactly the sound a device would have played during that frame (735 values
 // at 44,100 a second, pulled through the audio output's own callback, so the
 // play queue, the play position and the logo part's trace behave as when the
-// demo plays), and hands both to the ffmpeg program through two pipes.
+// demo plays), and hands both to the ffmpeg program through two pipes;
+// ffmpeg enlarges the pictures by a whole factor, nearest-pixel.
 //
 // The demo's globals are set up here as the start-up would set them: frame,
 // keyboard (a record of its own that no device feeds) and audio (an output
@@ -46,12 +47,6 @@ CaptureContainer capture_container(const char* path);
 // Reads the arguments (argv[0] is the program) into capture. On bad input
 // prints one line on standard error naming the problem and gives false.
 bool capture_parse(Capture* capture, int argc, char** argv);
-// Writes the nearest-pixel enlargement of image by a whole factor as rows of
-// 4-byte pixels B, G, R, 0 (ffmpeg's "bgr0"): out must hold
-// width × scale × height × scale × 4 bytes. A null image or out, or a scale
-// below 1, writes nothing.
-void capture_scale(const Image* image, int32_t scale, uint8_t* out);
-
 // An output with an empty play queue and no device: nothing plays it unless
 // audio_output_fill is called by hand. Null when memory runs out.
 AudioOutput* capture_output_new();
