@@ -309,10 +309,11 @@ void remove_partial()
     run->partial.clear();
 }
 
-void print_progress(bool force)
+// The progress line, redrawn in place at most four times a second.
+void print_progress()
 {
     const auto now = std::chrono::steady_clock::now();
-    if (!force && now - run->last_progress < std::chrono::milliseconds(250)) return;
+    if (now - run->last_progress < std::chrono::milliseconds(250)) return;
     run->last_progress = now;
     const double seconds = std::chrono::duration<double>(now - run->start).count();
     const double rate = seconds > 0 ? run->done / seconds : 0;
@@ -335,7 +336,7 @@ void take_frame()
         return;
     }
     ++run->done;
-    if (run->show_progress) print_progress(false);
+    if (run->show_progress) print_progress();
     if (run->done >= run->capture.frames || interrupted) exit_request = EXIT_QUIT;
 }
 
@@ -388,15 +389,13 @@ int capture_run(Run& r, const std::string& ffmpeg)
         return 1;
     }
     r.show_progress = isatty(STDERR_FILENO);
-    r.start = r.last_progress = std::chrono::steady_clock::now();
+    r.start = std::chrono::steady_clock::now();
+    r.last_progress = r.start - std::chrono::seconds(1);  // the first frame shows at once
     exit_request = 0;
     frame_hook = take_frame;
     run_part_cycle();
     frame_hook = nullptr;
-    if (r.show_progress) {
-        print_progress(true);
-        std::fprintf(stderr, "\r\033[K");
-    }
+    if (r.show_progress) std::fprintf(stderr, "\r\033[K");  // the progress line goes
 
     const int status = encoder_finish(&r.encoder);
     if (interrupted) {

@@ -216,6 +216,19 @@ INSTANTIATE_TEST_SUITE_P(Containers, CaptureProbe,
                                            ProbeCase{".MKV", "--scale=1", 1, "ffv1", "flac", 44100}),
                          [](const auto& info) { return std::string(info.param.ending + 1); });
 
+// On a terminal a progress line is redrawn in place and cleared at the end;
+// elsewhere (above) nothing but the final line is printed.
+TEST(CaptureProgress, shows_on_a_terminal)
+{
+    Folder scratch;
+    const fs::path file = scratch.path / "demo.mkv";
+    const std::string seen =
+        output_of("script -qefc '" + program + " --scale 1 " + file.string() + " 30' /dev/null");
+    EXPECT_TRUE(std::regex_search(seen, std::regex("\rframe 1 of 30, [0-9]+ frames a second, [0-9]+:[0-9]{2} left")))
+        << seen;
+    EXPECT_NE(seen.find("\r\033[K" + file.string() + ": 30 frames, 0.50 s, "), std::string::npos) << seen;
+}
+
 // ---- Exactness through the lossless container ---------------------------------
 
 // A capture decodes to exactly what the parts drew and what the sound track
