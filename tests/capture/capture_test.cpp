@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,6 +83,24 @@ std::string output_of(const std::string& command)
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
     pclose(pipe);
     return text;
+}
+
+// Whether text matches pattern, where each '#' in the pattern stands for one
+// or more digits (a decimal point among them) and everything else for itself.
+bool matches(const std::string& text, const std::string& pattern)
+{
+    size_t t = 0;
+    for (char c : pattern) {
+        if (c != '#') {
+            if (t >= text.size() || text[t] != c) return false;
+            ++t;
+            continue;
+        }
+        const size_t start = t;
+        while (t < text.size() && ((text[t] >= '0' && text[t] <= '9') || text[t] == '.')) ++t;
+        if (t == start) return false;
+    }
+    return t == text.size();
 }
 
 // ffprobe's key=value lines for the first stream of a kind ("v" or "a").
@@ -192,7 +209,8 @@ TEST_P(CaptureProbe, holds_every_frame_at_sixty_a_second_and_the_sound_as_long)
     const Result r = run(program + " " + c.options + " " + file.string() + " " + std::to_string(frames), scratch);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(std::regex_match(r.out, std::regex(file.string() + ": 200 frames, 3\\.33 s, [0-9.]+ (kB|MB)\n")))
+    EXPECT_TRUE(matches(r.out, file.string() + ": 200 frames, 3.33 s, # kB\n") ||
+                matches(r.out, file.string() + ": 200 frames, 3.33 s, # MB\n"))
         << r.out;
     EXPECT_EQ(scratch.names(), std::vector<std::string>{file.filename().string()});
 
@@ -224,7 +242,9 @@ TEST(CaptureProgress, shows_on_a_terminal)
     const fs::path file = scratch.path / "demo.mkv";
     const std::string seen =
         output_of("script -qefc '" + program + " --scale 1 " + file.string() + " 30' /dev/null");
-    EXPECT_TRUE(std::regex_search(seen, std::regex("\rframe 1 of 30, [0-9]+ frames a second, [0-9]+:[0-9]{2} left")))
+    const size_t line = seen.find("\rframe 1 of 30, ");
+    ASSERT_NE(line, std::string::npos) << seen;
+    EXPECT_TRUE(matches(seen.substr(line, seen.find('\033', line) - line), "\rframe 1 of 30, # frames a second, #:# left"))
         << seen;
     EXPECT_NE(seen.find("\r\033[K" + file.string() + ": 30 frames, 0.50 s, "), std::string::npos) << seen;
 }
@@ -374,7 +394,7 @@ struct BadCase {
     std::string setup;        // shell commands run first in the scratch folder
     std::string environment;  // variables for the program, DIR as above
     int status;
-    std::string message;      // the program's one line on standard error, DIR as above; a regex
+    std::string message;      // the program's one line on standard error, DIR as above; '#' for digits
     bool from_scratch = false;  // run in the scratch folder, which has no gfx/ or snd/
     bool fake_speaks = false;   // the stand-in ffmpeg's own line comes first
     std::string out = "";       // standard output
@@ -389,7 +409,7 @@ std::string fake_ffmpeg(int status)
            std::to_string(status) + "\\n' >bin/ffmpeg && chmod +x bin/ffmpeg";
 }
 
-const std::string usage = "usage: qirodemo-capture \\[--scale N\\] OUTPUT \\[FRAMES\\]";
+const std::string usage = "usage: qirodemo-capture [--scale N] OUTPUT [FRAMES]";
 
 void PrintTo(const BadCase& c, std::ostream* os)
 {
@@ -417,7 +437,7 @@ TEST_P(CaptureBadInput, one_line_a_status_and_no_file_left)
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     const std::string expected = (c.fake_speaks ? "fake ffmpeg: giving up\n" : "") + with_dir(c.message) + "\n";
-    EXPECT_TRUE(std::regex_match(r.err, std::regex(expected))) << r.err;
+    EXPECT_TRUE(matches(r.err, expected)) << r.err;
     EXPECT_EQ(scratch.names(), before);
 }
 
@@ -456,12 +476,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "qirodemo: gfx/font8.pbm: missing or not a readable PNM picture", true, false,
                 "IMG error\n"},  // the picture reader's own report
         BadCase{"no_ffmpeg", "DIR/demo.webm 10", "mkdir bin", "PATH=DIR/bin", 2,
-                "qirodemo-capture: ffmpeg not found; install the Debian package ffmpeg \\(apt-get install ffmpeg\\)"},
+                "qirodemo-capture: ffmpeg not found; install the Debian package ffmpeg (apt-get install ffmpeg)"},
         BadCase{"ffmpeg_fails", "DIR/demo.webm 100", fake_ffmpeg(1), "PATH=DIR/bin:/usr/bin:/bin", 1,
-                "qirodemo-capture: ffmpeg failed \\(exit status 1\\) after [0-9]+ frames; DIR/demo.webm not written",
+                "qirodemo-capture: ffmpeg failed (exit status 1) after # frames; DIR/demo.webm not written",
                 false, true},
         BadCase{"ffmpeg_stops_reading", "DIR/demo.webm 100", fake_ffmpeg(0), "PATH=DIR/bin:/usr/bin:/bin", 1,
-                "qirodemo-capture: ffmpeg stopped reading after [0-9]+ frames; DIR/demo.webm not written",
+                "qirodemo-capture: ffmpeg stopped reading after # frames; DIR/demo.webm not written",
                 false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
