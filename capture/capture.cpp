@@ -1,0 +1,568 @@
+#include "capture/capture.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "sound/sample_list.hpp"
+#include "text/font.hpp"
+#include "text/scroller.hpp"
+
+namespace {
+
+const char* const USAGE = "usage: qirodemo-capture [--scale N] OUTPUT [FRAMES]";
+
+bool fail(const std::string& message)
+{
+    std::fprintf(stderr, "qirodemo-capture: %s\n", message.c_str());
+    return false;
+}
+
+// A whole number of plain digits from 1 to limit; anything else (a sign,
+// spaces, a fraction, an overflow) is rejected.
+bool parse_count(const char* text, int32_t limit, int32_t* value)
+{
+    if (!text || !*text) return false;
+    int64_t n = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        n = n * 10 + (*c - '0');
+        if (n > limit) return false;
+    }
+    if (n < 1) return false;
+    *value = int32_t(n);
+    return true;
+}
+
+bool ends_with(const std::string& text, const char* ending)
+{
+    const size_t n = std::strlen(ending);
+    if (text.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        char c = text[text.size() - n + i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != ending[i]) return false;
+    }
+    return true;
+}
+
+// ---- The encoder: ffmpeg reading pictures on fd 3 and sound on fd 4 --------------
+
+// The ffmpeg executable on PATH, or "" when there is none.
+std::string find_ffmpeg()
+{
+    const char* path = std::getenv("PATH");
+    if (!path) return "";
+    const char* dir = path;
+    for (;;) {
+        const char* end = std::strchr(dir, ':');
+        const size_t length = end ? size_t(end - dir) : std::strlen(dir);
+        // An empty entry means the working folder.
+        std::string candidate = length ? std::string(dir, length) : std::string(".");
+        candidate += "/ffmpeg";
+        struct stat st{};
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (!end) return "";
+        dir = end + 1;
+    }
+}
+
+std::vector<std::string> ffmpeg_arguments(const std::string& program, const Capture& capture,
+                                          const std::string& target)
+{
+    const std::string size = std::to_string(SCREEN_WIDTH) + "x" + std::to_string(SCREEN_HEIGHT);
+    // Enlarged by ffmpeg, by nearest-pixel sampling, so the pixels stay
+    // crisp, in the same pass as its conversion to the encoder's format.
+    const std::string scale = "scale=" + std::to_string(SCREEN_WIDTH * capture.scale) + ":" +
+                              std::to_string(SCREEN_HEIGHT * capture.scale) + ":flags=neighbor";
+    // The sound input is opened without probing: its format is given, and
+    // probing would wait for seconds of sound while the pictures stand still.
+    std::vector<std::string> args = {
+        program, "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
+        "-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", size,
+        "-framerate", std::to_string(CAPTURE_FRAME_RATE), "-thread_queue_size", "64", "-i", "pipe:3",
+        "-f", "s16le", "-ar", std::to_string(CAPTURE_SOUND_RATE), "-ac", "1",
+        "-probesize", "32", "-analyzeduration", "0", "-thread_queue_size", "64", "-i", "pipe:4",
+        "-map", "0:v", "-map", "1:a", "-vf", scale};
+    std::vector<std::string> codec;
+    switch (capture.container) {
+    case CAPTURE_WEBM:
+        // The encoder's real-time mode at its fastest setting, rows in
+        // parallel: a whole cycle encodes faster than it plays on two cores.
+        codec = {"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-deadline", "realtime",
+                 "-cpu-used", "8", "-row-mt", "1", "-crf", "32", "-b:v", "0",
+                 "-c:a", "libopus", "-b:a", "128k", "-ar", "48000", "-f", "webm"};
+        break;
+    case CAPTURE_MP4:
+        codec = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
+                 "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"};
+        break;
+    default:
+        codec = {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-c:a", "flac", "-f", "matroska"};
+        break;
+    }
+    args.insert(args.end(), codec.begin(), codec.end());
+    args.push_back(target);
+    return args;
+}
+
+struct Encoder {
+    pid_t pid = -1;
+    int video = -1;  // write ends, non-blocking
+    int sound = -1;
+    // Sound not yet taken by ffmpeg. It is small (1470 bytes a frame) and
+    // never waited for: ffmpeg reads its picture input for a while before it
+    // opens the sound input, and the pictures must not stall behind it.
+    std::vector<uint8_t> sound_backlog;
+    size_t sound_sent = 0;
+    // Pictures not yet taken by ffmpeg, oldest first, with the bytes of the
+    // first already sent. The capture waits only while more than
+    // VIDEO_BACKLOG_LIMIT wait here, which lets ffmpeg take a little sound
+    // ahead of the pictures (as when it opens its sound input).
+    std::deque<std::vector<uint8_t>> video_backlog;
+    size_t video_sent = 0;
+    std::vector<std::vector<uint8_t>> spare;  // written pictures' buffers, reused
+};
+
+// Starts ffmpeg with the picture pipe as its fd 3 and the sound pipe as fd 4;
+// its standard input is /dev/null, its standard output and error are ours.
+bool encoder_start(Encoder* encoder, const std::vector<std::string>& args)
+{
+    int video[2], sound[2];
+    if (pipe2(video, O_CLOEXEC) != 0) return fail(std::string("cannot make a pipe: ") + std::strerror(errno));
+    if (pipe2(sound, O_CLOEXEC) != 0) {
+        close(video[0]);
+        close(video[1]);
+        return fail(std::string("cannot make a pipe: ") + std::strerror(errno));
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Lift both read ends above the target numbers first, since either may
+        // sit on 3 or 4 already; dup2 clears close-on-exec on the copies.
+        const int v = fcntl(video[0], F_DUPFD, 10);
+        const int s = fcntl(sound[0], F_DUPFD, 10);
+        const int null_in = open("/dev/null", O_RDONLY);
+        if (v < 0 || s < 0 || null_in < 0 || dup2(v, 3) < 0 || dup2(s, 4) < 0 || dup2(null_in, 0) < 0)
+            _exit(127);
+        close(v);
+        close(s);
+        close(null_in);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(video[0]);
+    close(sound[0]);
+    if (pid < 0) {
+        close(video[1]);
+        close(sound[1]);
+        return fail(std::string("cannot start ffmpeg: ") + std::strerror(errno));
+    }
+    // Deeper pipes let ffmpeg's two readers drift apart without a stall.
+    fcntl(video[1], F_SETPIPE_SZ, 1 << 20);
+    fcntl(sound[1], F_SETPIPE_SZ, 1 << 20);
+    fcntl(video[1], F_SETFL, fcntl(video[1], F_GETFL) | O_NONBLOCK);
+    fcntl(sound[1], F_SETFL, fcntl(sound[1], F_GETFL) | O_NONBLOCK);
+    encoder->pid = pid;
+    encoder->video = video[1];
+    encoder->sound = sound[1];
+    return true;
+}
+
+volatile sig_atomic_t interrupted = 0;
+
+void on_signal(int)
+{
+    interrupted = 1;
+}
+
+// Writes what the pipe takes of a backlog without waiting; false when the
+// pipe broke (EPIPE: ffmpeg is gone).
+bool write_some(int fd, const std::vector<uint8_t>& bytes, size_t* sent)
+{
+    while (*sent < bytes.size()) {
+        const ssize_t written = write(fd, bytes.data() + *sent, bytes.size() - *sent);
+        if (written < 0) return errno == EAGAIN || errno == EINTR;
+        *sent += size_t(written);
+    }
+    return true;
+}
+
+// Writes from both backlogs whatever the pipes take, waiting while more than
+// limit pictures are left. The sound backlog is never waited for except at
+// the end (limit 0, video closed). False when a pipe broke (ffmpeg ended or
+// failed) or a signal asked to stop.
+bool encoder_pump(Encoder* encoder, size_t limit)
+{
+    for (;;) {
+        if (!write_some(encoder->sound, encoder->sound_backlog, &encoder->sound_sent)) return false;
+        if (encoder->sound_sent == encoder->sound_backlog.size()) {
+            encoder->sound_backlog.clear();
+            encoder->sound_sent = 0;
+        }
+        while (!encoder->video_backlog.empty()) {
+            std::vector<uint8_t>& head = encoder->video_backlog.front();
+            if (!write_some(encoder->video, head, &encoder->video_sent)) return false;
+            if (encoder->video_sent < head.size()) break;
+            encoder->spare.push_back(std::move(head));
+            encoder->video_backlog.pop_front();
+            encoder->video_sent = 0;
+        }
+        const bool sound_waiting = !encoder->sound_backlog.empty();
+        const bool must_wait = encoder->video < 0 ? sound_waiting : encoder->video_backlog.size() > limit;
+        if (!must_wait) return true;
+        if (interrupted) return false;
+        pollfd fds[2];
+        nfds_t n = 0;
+        if (!encoder->video_backlog.empty()) fds[n++] = {encoder->video, POLLOUT, 0};
+        if (sound_waiting) fds[n++] = {encoder->sound, POLLOUT, 0};
+        if (poll(fds, n, -1) < 0 && errno != EINTR) return false;
+    }
+}
+
+constexpr size_t VIDEO_BACKLOG_LIMIT = 8;
+
+// A buffer for the next picture, of size bytes.
+std::vector<uint8_t> encoder_buffer(Encoder* encoder, size_t size)
+{
+    std::vector<uint8_t> buffer;
+    if (!encoder->spare.empty()) {
+        buffer = std::move(encoder->spare.back());
+        encoder->spare.pop_back();
+    }
+    buffer.resize(size);
+    return buffer;
+}
+
+// Hands one frame's picture and sound to ffmpeg. False as for encoder_pump.
+bool encoder_send(Encoder* encoder, std::vector<uint8_t>&& picture, const uint8_t* sound, size_t sound_size)
+{
+    encoder->sound_backlog.insert(encoder->sound_backlog.end(), sound, sound + sound_size);
+    encoder->video_backlog.push_back(std::move(picture));
+    return encoder_pump(encoder, VIDEO_BACKLOG_LIMIT);
+}
+
+// Ends the pictures, writes the rest of the sound and ends it, so that ffmpeg
+// sees the end of both inputs, and waits for ffmpeg. Returns its wait status.
+int encoder_finish(Encoder* encoder)
+{
+    if (encoder->video >= 0 && !interrupted && encoder_pump(encoder, 0)) {
+        close(encoder->video);
+        encoder->video = -1;
+        encoder_pump(encoder, 0);
+    }
+    if (encoder->video >= 0) close(encoder->video);
+    encoder->video = -1;
+    if (encoder->sound >= 0) close(encoder->sound);
+    encoder->sound = -1;
+    int status = 0;
+    while (encoder->pid > 0 && waitpid(encoder->pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    encoder->pid = -1;
+    return status;
+}
+
+// ---- The run ------------------------------------------------------------------
+
+struct Run {
+    Capture capture{};
+    Encoder encoder;
+    std::string partial;  // the temporary file ffmpeg writes; "" once renamed or removed
+    size_t picture_size = 0;
+    uint8_t sound[CAPTURE_VALUES_PER_FRAME * 2]{};
+    int32_t done = 0;
+    bool broken = false;  // a pipe broke: ffmpeg stopped reading
+    bool show_progress = false;
+    std::chrono::steady_clock::time_point start;
+    std::chrono::steady_clock::time_point last_progress;
+};
+
+Run* run = nullptr;
+
+// Leaves nothing behind when the process ends early (a ball picture that
+// vanished during the run ends the demo with std::exit).
+void remove_partial()
+{
+    if (!run) return;
+    if (run->encoder.pid > 0) {
+        kill(run->encoder.pid, SIGTERM);
+        encoder_finish(&run->encoder);
+    }
+    if (!run->partial.empty()) unlink(run->partial.c_str());
+    run->partial.clear();
+}
+
+// The progress line, redrawn in place at most four times a second.
+void print_progress()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - run->last_progress < std::chrono::milliseconds(250)) return;
+    run->last_progress = now;
+    const double seconds = std::chrono::duration<double>(now - run->start).count();
+    const double rate = seconds > 0 ? run->done / seconds : 0;
+    const int left = rate > 0 ? int((run->capture.frames - run->done) / rate + 0.5) : 0;
+    std::fprintf(stderr, "\rframe %d of %d, %.0f frames a second, %d:%02d left\033[K", int(run->done),
+                 int(run->capture.frames), rate, left / 60, left % 60);
+    std::fflush(stderr);
+}
+
+// Called after every present of a part.
+void take_frame()
+{
+    std::vector<uint8_t> picture = encoder_buffer(&run->encoder, run->picture_size);
+    // Little-endian 0x00RRGGBB pixels are the bytes B, G, R, 0 ("bgr0").
+    std::memcpy(picture.data(), frame->pixels, run->picture_size);
+    capture_pull_sound(run->sound);
+    if (!encoder_send(&run->encoder, std::move(picture), run->sound, sizeof run->sound)) {
+        run->broken = !interrupted;
+        exit_request = EXIT_QUIT;
+        return;
+    }
+    ++run->done;
+    if (run->show_progress) print_progress();
+    if (run->done >= run->capture.frames || interrupted) exit_request = EXIT_QUIT;
+}
+
+std::string describe_size(off_t bytes)
+{
+    char text[32];
+    if (bytes >= 1000000) std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / 1e6);
+    else std::snprintf(text, sizeof text, "%.1f kB", double(bytes) / 1e3);
+    return text;
+}
+
+// Makes the temporary file beside output (so the final rename stays on one
+// file system), with the permissions a new file of the user gets.
+bool make_partial(const std::string& output, std::string* partial)
+{
+    struct stat st{};
+    if (stat(output.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return fail("cannot write " + output + ": " + std::strerror(EISDIR));
+    const size_t slash = output.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : output.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? output : output.substr(slash + 1);
+    std::string name = dir + "." + base + ".XXXXXX.part";
+    const int fd = mkstemps(name.data(), 5);
+    if (fd < 0) return fail("cannot write " + output + ": " + std::strerror(errno));
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    *partial = name;
+    return true;
+}
+
+// Runs the parts into the encoder; returns the exit status.
+int capture_run(Run& r, const std::string& ffmpeg)
+{
+    const std::string output = r.capture.output;
+    if (!make_partial(output, &r.partial)) return 2;
+    std::atexit(remove_partial);
+
+    struct sigaction action{};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    if (!encoder_start(&r.encoder, ffmpeg_arguments(ffmpeg, r.capture, r.partial))) {
+        remove_partial();
+        return 1;
+    }
+    r.show_progress = isatty(STDERR_FILENO);
+    r.start = std::chrono::steady_clock::now();
+    r.last_progress = r.start - std::chrono::seconds(1);  // the first frame shows at once
+    exit_request = 0;
+    frame_hook = take_frame;
+    run_part_cycle();
+    frame_hook = nullptr;
+    if (r.show_progress) std::fprintf(stderr, "\r\033[K");  // the progress line goes
+
+    const int status = encoder_finish(&r.encoder);
+    if (interrupted) {
+        remove_partial();
+        fail("interrupted after " + std::to_string(r.done) + " frames; " + output + " not written");
+        return 1;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        remove_partial();
+        std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                            : "signal " + std::to_string(WTERMSIG(status));
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 127) how += ", could not run it";
+        fail("ffmpeg failed (" + how + ") after " + std::to_string(r.done) + " frames; " + output +
+             " not written");
+        return 1;
+    }
+    if (r.broken || r.done < r.capture.frames) {
+        remove_partial();
+        fail("ffmpeg stopped reading after " + std::to_string(r.done) + " frames; " + output +
+             " not written");
+        return 1;
+    }
+    if (rename(r.partial.c_str(), output.c_str()) != 0) {
+        const int error = errno;
+        remove_partial();
+        fail("cannot write " + output + ": " + std::strerror(error));
+        return 1;
+    }
+    r.partial.clear();
+    struct stat st{};
+    stat(output.c_str(), &st);
+    std::printf("%s: %d frames, %.2f s, %s\n", output.c_str(), int(r.done),
+                double(r.done) / CAPTURE_FRAME_RATE, describe_size(st.st_size).c_str());
+    return 0;
+}
+
+}  // namespace
+
+CaptureContainer capture_container(const char* path)
+{
+    if (!path) return CAPTURE_UNKNOWN;
+    const std::string name = path;
+    if (ends_with(name, ".webm")) return CAPTURE_WEBM;
+    if (ends_with(name, ".mp4")) return CAPTURE_MP4;
+    if (ends_with(name, ".mkv")) return CAPTURE_MKV;
+    return CAPTURE_UNKNOWN;
+}
+
+bool capture_parse(Capture* capture, int argc, char** argv)
+{
+    *capture = Capture{nullptr, CAPTURE_CYCLE_FRAMES, CAPTURE_DEFAULT_SCALE, CAPTURE_UNKNOWN, false};
+    const char* frames = nullptr;
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            capture->help = true;
+            return true;
+        }
+        if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
+            const char* value = arg == "--scale" ? (i + 1 < argc ? argv[++i] : nullptr) : argv[i] + 8;
+            if (!parse_count(value, CAPTURE_MAX_SCALE, &capture->scale))
+                return fail("--scale must be a whole number from 1 to " + std::to_string(CAPTURE_MAX_SCALE) +
+                            (value ? ", not \"" + std::string(value) + "\"" : ""));
+        } else if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
+            return fail("unknown option " + arg + "; " + USAGE);
+        } else if (positional == 0) {
+            capture->output = argv[i];
+            ++positional;
+        } else if (positional == 1) {
+            frames = argv[i];
+            ++positional;
+        } else {
+            return fail(std::string("too many arguments; ") + USAGE);
+        }
+    }
+    if (!capture->output || !*capture->output) return fail(std::string("no OUTPUT given; ") + USAGE);
+    capture->container = capture_container(capture->output);
+    if (capture->container == CAPTURE_UNKNOWN)
+        return fail(std::string(capture->output) + ": unknown ending; use .webm, .mp4 or .mkv");
+    if (frames && !parse_count(frames, INT32_MAX, &capture->frames))
+        return fail(std::string("FRAMES must be a positive whole number, not \"") + frames + "\"");
+    return true;
+}
+
+AudioOutput* capture_output_new()
+{
+    auto* output = static_cast<AudioOutput*>(std::calloc(1, sizeof(AudioOutput)));
+    if (!output) return nullptr;
+    output->rate = CAPTURE_SOUND_RATE;
+    output->bits = 16;
+    output->sign = 's';
+    output->byte_order = 'l';
+    output->queue = sample_list_new();
+    if (!output->queue) {
+        std::free(output);
+        return nullptr;
+    }
+    return output;
+}
+
+void capture_output_destroy(AudioOutput** owner)
+{
+    if (!owner || !*owner) return;
+    sample_list_destroy(&(*owner)->queue);
+    std::free(*owner);
+    *owner = nullptr;
+}
+
+namespace {
+int8_t stand_in_keys[KEYBOARD_BUFFER_SIZE];
+Keyboard stand_in_keyboard{stand_in_keys};
+}  // namespace
+
+bool capture_set_up()
+{
+    frame = image_new();
+    if (frame) image_resize(frame, SCREEN_WIDTH, SCREEN_HEIGHT);
+    if (!frame || frame->width != SCREEN_WIDTH || frame->height != SCREEN_HEIGHT) {
+        image_destroy(&frame);
+        return fail("out of memory");
+    }
+    // No device feeds this record: keyboard_poll leaves a record that is not
+    // the keyboard alone, so the key byte stays 0.
+    std::memset(stand_in_keys, 0, sizeof stand_in_keys);
+    keyboard = &stand_in_keyboard;
+    audio = capture_output_new();
+    if (!audio) return fail("out of memory");
+    return load_contents();
+}
+
+void capture_tear_down()
+{
+    keyboard = nullptr;
+    capture_output_destroy(&audio);
+    image_destroy(&frame);
+    scroller_destroy(&scroller);
+    font_destroy(&font);
+}
+
+void capture_pull_sound(uint8_t* bytes)
+{
+    std::memset(bytes, 0, CAPTURE_VALUES_PER_FRAME * 2);
+    audio_output_fill(audio, bytes, CAPTURE_VALUES_PER_FRAME * 2);
+}
+
+int capture_main(int argc, char** argv)
+{
+    Run r;
+    if (!capture_parse(&r.capture, argc, argv)) return 2;
+    if (r.capture.help) {
+        std::printf("%s\n", USAGE);
+        return 0;
+    }
+    const std::string ffmpeg = find_ffmpeg();
+    if (ffmpeg.empty()) {
+        fail("ffmpeg not found; install the Debian package ffmpeg (apt-get install ffmpeg)");
+        return 2;
+    }
+    if (!capture_set_up()) {
+        capture_tear_down();
+        return 2;
+    }
+    r.picture_size = size_t(SCREEN_WIDTH) * SCREEN_HEIGHT * 4;
+    run = &r;
+    const int status = capture_run(r, ffmpeg);
+    run = nullptr;
+    capture_tear_down();
+    return status;
+}
