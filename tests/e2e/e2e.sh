@@ -4,6 +4,7 @@
 #   e2e.sh parts   QIRODEMO SHOTCHECK   window, Space through the parts, Escape fade, status 1
 #   e2e.sh sound   QIRODEMO SHOTCHECK   the sound captured through SDL's disk audio driver
 #   e2e.sh missing QIRODEMO             a missing data file or no window: a clear error and status 2
+#   e2e.sh signals QIRODEMO SHOTCHECK   SIGINT, SIGTERM, SIGHUP: the fade, status 128 + signal, time to exit
 # Screenshots are kept in e2e-shots/ of the build folder.
 set -uo pipefail
 case_name=$1
@@ -148,6 +149,57 @@ missing)
   [ "$status" -eq 2 ] || die "no window: exit status $status, not 2"
   grep -q "window" "$work/stderr" || die "no window: error does not say so: $(cat "$work/stderr")"
   echo "ok: no window: $(cat "$work/stderr")"
+  ;;
+signals)
+  start_xvfb
+  export SDL12COMPAT_SYNC_TO_VBLANK=1 SDL_AUDIODRIVER=dummy
+  # A shell without job control starts background programs with SIGINT
+  # ignored, and the demo keeps an ignored signal ignored; with job control
+  # they get it as from a terminal.
+  set -m
+  now_ms() { date +%s%3N; }
+  wait_gone() {  # waits up to 10 s for the demo to end, finely; sets status
+    for _ in $(seq 500); do
+      kill -0 "$demo_pid" 2>/dev/null || break
+      sleep 0.02
+    done
+    wait_exit 1
+  }
+  # Paced by the display, the fade is 64 frames, about 1.1 s at 60 Hz; the
+  # demo must be gone within 3 s. The bound checked is twice that, for a
+  # loaded machine; the times are printed.
+  limit=6000
+  declare -A exit_ms
+  for sig in INT TERM HUP; do
+    start_demo
+    sleep 2
+    sent=$(now_ms)
+    kill -s "$sig" "$demo_pid"
+    wait_gone
+    exit_ms[$sig]=$(( $(now_ms) - sent ))
+    expected=$(( 128 + $(kill -l "$sig") ))
+    [ "$status" -eq "$expected" ] || die "exit status $status after SIG$sig, not $expected"
+    [ "${exit_ms[$sig]}" -lt "$limit" ] || die "SIG$sig: the demo took ${exit_ms[$sig]} ms to exit"
+    [ -s "$work/stdout" ] && die "unexpected standard output: $(cat "$work/stdout")"
+    echo "ok: SIG$sig: status $status, exit after ${exit_ms[$sig]} ms"
+  done
+  # The fade is under way after one signal; a second one ends it at once.
+  start_demo
+  sleep 2
+  shot before-signal && before=$("$check" brightness "$shots/before-signal.ppm") || die "no screenshot"
+  kill -s TERM "$demo_pid"
+  sleep 0.3
+  shot fading && level=$("$check" brightness "$shots/fading.ppm") || die "no screenshot during the fade"
+  kill -0 "$demo_pid" 2>/dev/null || die "the demo ended before its fade was seen"
+  [ "$level" -lt "$before" ] || die "no fade after SIGTERM: brightness $before then $level"
+  sent=$(now_ms)
+  kill -s INT "$demo_pid"
+  wait_gone
+  second_ms=$(( $(now_ms) - sent ))
+  [ "$status" -eq 143 ] || die "exit status $status after SIGTERM and SIGINT, not 143 (the first)"
+  [ "$second_ms" -lt "${exit_ms[TERM]}" ] ||
+    die "a second signal did not cut the fade short: $second_ms ms, one signal ${exit_ms[TERM]} ms"
+  echo "ok: fade from $before to $level after SIGTERM, a second signal ended it in $second_ms ms, status 143"
   ;;
 *)
   die "unknown case $case_name"
