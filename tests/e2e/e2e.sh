@@ -5,6 +5,8 @@
 #   e2e.sh sound   QIRODEMO SHOTCHECK   the sound captured through SDL's disk audio driver
 #   e2e.sh missing QIRODEMO             a missing data file or no window: a clear error and status 2
 #   e2e.sh signals QIRODEMO SHOTCHECK   SIGINT, SIGTERM, SIGHUP: the fade, status 128 + signal, time to exit
+#   e2e.sh valgrind QIRODEMO SHOTCHECK  under valgrind memcheck, Space through the parts, Escape: no errors
+#                                       (slow: run by .ci/run, not by ctest)
 # Screenshots are kept in e2e-shots/ of the build folder.
 set -uo pipefail
 case_name=$1
@@ -200,6 +202,58 @@ signals)
   [ "$second_ms" -lt "${exit_ms[TERM]}" ] ||
     die "a second signal did not cut the fade short: $second_ms ms, one signal ${exit_ms[TERM]} ms"
   echo "ok: fade from $before to $level after SIGTERM, a second signal ended it in $second_ms ms, status 143"
+  ;;
+valgrind)
+  start_xvfb
+  export SDL_AUDIODRIVER=dummy
+  # Errors include leaks; the libraries' own (SDL, X, GL, mesa, dbus) are
+  # silenced by tests/valgrind.supp through their frames alone. Symbols of
+  # libraries SDL loads and unloads again are kept, so their frames are named.
+  supp=$(dirname "$0")/../valgrind.supp
+  log=$shots/valgrind.log
+  valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+    --errors-for-leak-kinds=definite,indirect,possible --show-leak-kinds=definite,indirect,possible \
+    --keep-debuginfo=yes --child-silent-after-fork=yes --num-callers=40 \
+    --suppressions="$supp" --gen-suppressions=all --log-file="$log" \
+    "$demo" >"$work/stdout" 2>"$work/stderr" &
+  demo_pid=$!
+  wid=$(timeout 180 xdotool search --sync --name '^QIRODEMO$' | head -n1)
+  [ -n "$wid" ] || die "no window titled QIRODEMO appeared under valgrind"
+  # A frame takes about half a second under valgrind. A key is held until the
+  # window has shown three new frames, so that the demo's poll, once a frame,
+  # has seen it; holding it longer does not repeat it.
+  n=0
+  hold() {
+    timeout 10 xdotool keydown --window "$wid" "$1"
+    local changes=0 previous=
+    for _ in $(seq 120); do
+      shot "hold-$n" || break
+      local sum
+      sum=$(md5sum < "$shots/hold-$n.ppm")
+      [ -n "$previous" ] && [ "$sum" != "$previous" ] && changes=$((changes + 1))
+      previous=$sum
+      n=$((n + 1))
+      [ "$changes" -ge 3 ] && break
+      kill -0 "$demo_pid" 2>/dev/null || break
+      sleep 0.2
+    done
+    timeout 10 xdotool keyup --window "$wid" "$1"
+    [ "$changes" -ge 3 ] || die "the demo stopped showing new frames (key $1)"
+  }
+  hold space
+  hold space
+  shot logo && "$check" logo "$shots/logo.ppm" || die "two Spaces under valgrind did not reach the logo part"
+  hold space
+  shot balls && "$check" balls "$shots/balls.ppm" || die "a third Space did not start the balls part again"
+  timeout 10 xdotool keydown --window "$wid" Escape
+  wait_exit 300
+  timeout 10 xdotool keyup --window "$wid" Escape 2>/dev/null
+  errors=$(grep -E '== ERROR SUMMARY' "$log" | head -n1)
+  if [ "$status" -ne 1 ]; then
+    grep -A40 -E '^==[0-9]+== (Invalid|Conditional|Use of|Syscall|Mismatched|Source and|.* (definitely|indirectly|possibly) lost)' "$log" | head -n 200
+    die "exit status $status under valgrind, not 1: $errors"
+  fi
+  echo "ok: three Spaces and Escape under valgrind memcheck: $errors"
   ;;
 *)
   die "unknown case $case_name"
