@@ -190,7 +190,7 @@ signals)
   sleep 2
   shot before-signal && before=$("$check" brightness "$shots/before-signal.ppm") || die "no screenshot"
   kill -s TERM "$demo_pid"
-  sleep 0.3
+  sleep 0.15
   shot fading && level=$("$check" brightness "$shots/fading.ppm") || die "no screenshot during the fade"
   kill -0 "$demo_pid" 2>/dev/null || die "the demo ended before its fade was seen"
   [ "$level" -lt "$before" ] || die "no fade after SIGTERM: brightness $before then $level"
