@@ -20,6 +20,7 @@ Image* cylinder = nullptr;
 Image* strip = nullptr;
 Scroller* scroller = nullptr;
 void (*frame_hook)() = nullptr;
+int quit_signals = 0;
 
 namespace {
 
@@ -142,13 +143,21 @@ void run_part_cycle()
 
 int demo_main()
 {
+    // Before the window: SDL then leaves these signals to us.
+    keyboard_catch_signals();
     if (!start_up()) {
         audio_output_close(&audio);
         return 2;
     }
     run_part_cycle();
     shut_down();
-    return 1;
+    return quit_status();
+}
+
+int quit_status()
+{
+    int number = keyboard_signal();
+    return number != 0 ? 128 + number : 1;
 }
 
 void handle_key(int8_t key)
@@ -218,7 +227,8 @@ IMAGE_PIXEL_LOOP void darken(Image* image, uint8_t step)
 
 void fade_out()
 {
-    for (int i = 0; i < 64; ++i) {
+    // One more signal asks to end now, not in a second.
+    for (int i = 0; i < 64 && keyboard_signal_count() <= quit_signals; ++i) {
         darken(frame, 4);
         screen_present(screen, frame);
     }
@@ -235,5 +245,7 @@ bool poll_keys()
     keyboard_poll(keyboard);
     handle_key(keyboard->keys[0]);
     keyboard->keys[0] = 0;
+    if (keyboard_signal() != 0) exit_request = EXIT_QUIT;
+    if (exit_request & EXIT_QUIT) quit_signals = keyboard_signal_count();
     return exit_request != 0;
 }

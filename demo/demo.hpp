@@ -61,10 +61,14 @@ void shut_down();
 // Balls part, ball scroller part, logo part, again and again, until a part
 // ends on a quit request; exit_request is then 1.
 void run_part_cycle();
-// The whole program: start-up, the endless cycle of parts until a quit key,
-// shutdown. Returns the process exit status: 1 after a quit, 2 when start-up
-// failed.
+// The whole program: catching the ending signals, start-up, the endless
+// cycle of parts until a quit key or an ending signal, shutdown. Returns the
+// process exit status: that of quit_status, or 2 when start-up failed.
 int demo_main();
+// The status after a quit: 1 after a quit key, 128 + the signal's number
+// after an ending signal (SIGINT, SIGTERM, SIGHUP: 130, 143, 129), the
+// shells' convention for a program ended by a signal. The first signal counts.
+int quit_status();
 
 // Reads a picture the demo needs: null after one line on standard error
 // naming the file.
@@ -78,15 +82,19 @@ Image* load_ball(const char* path);
 // quit; Space moves to the next part; "3", "6", "7" toggle ball_switch;
 // "u", "i", "o", "p" set the scroller speed to 0, 1, 2, 4. Others are ignored.
 void handle_key(int8_t key);
-// 64 times: darken the frame by 4 and present it. Ends black.
+// 64 times: darken the frame by 4 and present it. Ends black, unless an
+// ending signal comes after the quit was decided: the fade then stops at once.
 void fade_out();
+// Ending signals caught when the quit was decided (set by poll_keys).
+extern int quit_signals;
 // Subtracts step from each colour channel of every pixel, stopping at 0; the
 // top byte is cleared. A null image is reported ("IMG error\n").
 void darken(Image* image, uint8_t step);
 
 // The frame tail, in two halves because the logo part draws between them.
 // present_frame shows the frame; poll_keys polls the keyboard, dispatches and
-// clears the key byte, and says whether the running part must stop.
+// clears the key byte, and says whether the running part must stop. A caught
+// ending signal quits as Escape does.
 void present_frame();
 bool poll_keys();
 // Called right after every present of a part, when set; tests use it to look

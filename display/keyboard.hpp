@@ -35,3 +35,24 @@ Keyboard* keyboard_from_text(const char* text);
 int keyboard_equal(const Keyboard* a, const Keyboard* b);
 // Always null: the keyboard cannot be copied.
 Keyboard* keyboard_copy(const Keyboard* keyboard);
+
+// ---- Ending signals -----------------------------------------------------------
+// SIGINT (Ctrl+C), SIGTERM (kill, timeout, service managers) and SIGHUP (the
+// terminal went away) ask the process to end. Left alone they end it at once;
+// once SDL is up they become a quit event, which keyboard_poll drops with the
+// window's close button. Caught here, they are counted instead, and the
+// program reads them as a request to quit. Process-wide, like the keyboard.
+
+// Installs the counting handler for the three signals. A signal the process
+// was started with ignored (nohup's SIGHUP) stays ignored. Call it before the
+// screen is created: SDL then leaves these signals alone. Called later, it
+// replaces SDL's handlers. A second call does nothing. False when a handler
+// could not be installed (the others stay installed).
+bool keyboard_catch_signals();
+// The number of the first ending signal caught, 0 while none was.
+int keyboard_signal();
+// How many ending signals have been caught.
+int keyboard_signal_count();
+// Puts back the handlers that were there before keyboard_catch_signals and
+// forgets the signals caught. Does nothing when they are not caught.
+void keyboard_release_signals();

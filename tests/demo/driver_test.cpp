@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstring>
 #include <string>
@@ -159,6 +160,97 @@ TEST(FadeOut, ends_on_a_black_frame)
     for (int32_t i = 0; i < frame->width * frame->height; ++i) frame->pixels[i] = 0xFFFFFF;
     fade_out();
     for (int32_t i = 0; i < frame->width * frame->height; ++i) ASSERT_EQ(frame->pixels[i], 0u);
+}
+
+// SIGINT, SIGTERM and SIGHUP end the demo as a quit key does, with the
+// status 128 + the signal's number.
+struct SignalCase {
+    int number;
+    int status;
+};
+const SignalCase signal_cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+
+class EndingSignals : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(keyboard_catch_signals());
+        exit_request = 0;
+        drain_events();
+    }
+    void TearDown() override
+    {
+        keyboard_release_signals();
+        frame_hook = nullptr;
+        exit_request = 0;
+        quit_signals = 0;
+    }
+};
+
+TEST_F(EndingSignals, a_signal_ends_the_cycle_in_the_running_part)
+{
+    for (const SignalCase& c : signal_cases) {
+        SCOPED_TRACE(c.number);
+        keyboard_release_signals();
+        ASSERT_TRUE(keyboard_catch_signals());
+        EXPECT_EQ(quit_status(), 1) << "no signal yet: the quit key's status";
+        static int frames;
+        static int number;
+        frames = 0;
+        number = c.number;
+        // Raised in the second part, which must not hand over to the third.
+        // Should the signal be missed, q ends the cycle a little later.
+        frame_hook = [] {
+            if (!colour_strip) return;
+            ++frames;
+            if (frames == 3) raise(number);
+            if (frames == 10) key_down(SDLK_q);
+        };
+        key_down(SDLK_SPACE);
+        run_part_cycle();
+        frame_hook = nullptr;
+        EXPECT_EQ(exit_request, EXIT_QUIT);
+        EXPECT_EQ(frames, 3) << "the part stops on the frame the signal came";
+        EXPECT_EQ(colour_strip, nullptr) << "the part released its pictures";
+        EXPECT_EQ(quit_status(), c.status);
+        EXPECT_EQ(quit_signals, 1);
+    }
+}
+
+TEST_F(EndingSignals, a_signal_after_the_quit_ends_the_fade_at_once)
+{
+    struct FadeCase {
+        const char* name;
+        int before_poll;   // signal raised before the frame tail's poll, 0: Escape
+        int during_fade;   // signal raised before the fade, 0: none
+        uint32_t pixel;    // every pixel after the fade
+        int status;
+    } cases[] = {
+        {"escape_then_a_signal", 0, SIGINT, 0xFFFFFF, 130},
+        {"a_signal_then_a_second", SIGTERM, SIGINT, 0xFFFFFF, 143},
+        {"one_signal_fades_to_black", SIGHUP, 0, 0, 129},
+        {"escape_alone_fades_to_black", 0, 0, 0, 1},
+    };
+    for (const FadeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard_release_signals();
+        ASSERT_TRUE(keyboard_catch_signals());
+        exit_request = 0;
+        if (c.before_poll != 0) {
+            raise(c.before_poll);
+        } else {
+            key_down(SDLK_ESCAPE);
+        }
+        EXPECT_TRUE(poll_keys());
+        EXPECT_EQ(exit_request, EXIT_QUIT);
+        if (c.during_fade != 0) raise(c.during_fade);
+        for (int32_t i = 0; i < frame->width * frame->height; ++i) frame->pixels[i] = 0xFFFFFF;
+        fade_out();
+        for (int32_t i = 0; i < frame->width * frame->height; ++i) ASSERT_EQ(frame->pixels[i], c.pixel);
+        EXPECT_EQ(quit_status(), c.status);
+        key_up(SDLK_ESCAPE);
+        drain_events();
+    }
 }
 
 TEST(ScrollText, has_its_shape_and_a_glyph_for_every_character)

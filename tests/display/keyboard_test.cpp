@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <vector>
@@ -169,6 +170,126 @@ TEST_F(KeyboardTest, generic_operations)
     EXPECT_EQ(keyboard_equal(keyboard, nullptr), 0);
     EXPECT_EQ(keyboard_copy(keyboard), nullptr);
     EXPECT_EQ(keyboard_copy(nullptr), nullptr);
+}
+
+// ---- Ending signals ----------------------------------------------------------
+// SDL puts its own handler on SIGINT and SIGTERM when its video starts (only
+// where none is set) and turns them into a quit event, which the poll drops.
+
+bool quit_event_pending()
+{
+    SDL_PumpEvents();
+    SDL_Event event;
+    return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
+}
+
+void (*handler_of(int number))(int)
+{
+    struct sigaction action {};
+    sigaction(number, nullptr, &action);
+    return action.sa_handler;
+}
+
+enum class Catch { never, before_the_screen, after_the_screen };
+
+struct SignalCase {
+    const char* name;
+    Catch when;
+};
+
+class KeyboardSignals : public ::testing::TestWithParam<SignalCase> {
+protected:
+    void TearDown() override
+    {
+        keyboard_release_signals();
+        keyboard_destroy(&keyboard);
+        screen_destroy(&screen);
+    }
+    Screen* screen = nullptr;
+    Keyboard* keyboard = nullptr;
+};
+
+TEST_P(KeyboardSignals, caught_signals_are_counted_and_end_nothing)
+{
+    const Catch when = GetParam().when;
+    if (when == Catch::before_the_screen) {
+        ASSERT_TRUE(keyboard_catch_signals());
+    }
+    screen = screen_create();
+    ASSERT_NE(screen, nullptr);
+    keyboard = keyboard_create();
+    ASSERT_NE(keyboard, nullptr);
+    if (when == Catch::after_the_screen) {
+        ASSERT_TRUE(keyboard_catch_signals());
+    }
+    drain_events();
+
+    if (when == Catch::never) {
+        // What the program meets without catching: the signal becomes an
+        // event that looks like the window's close button.
+        raise(SIGTERM);
+        EXPECT_TRUE(quit_event_pending());
+        EXPECT_EQ(keyboard_signal(), 0);
+        return;
+    }
+    raise(SIGTERM);
+    raise(SIGINT);
+    raise(SIGHUP);
+    EXPECT_FALSE(quit_event_pending()) << "SDL must not see the signals";
+    EXPECT_EQ(keyboard_signal(), SIGTERM) << "the first one is kept";
+    EXPECT_EQ(keyboard_signal_count(), 3);
+    keyboard_poll(keyboard);
+    EXPECT_EQ(keyboard_signal(), SIGTERM) << "polling does not consume them";
+
+    // SDL shutting down leaves our handlers in place.
+    keyboard_destroy(&keyboard);
+    screen_destroy(&screen);
+    raise(SIGINT);
+    EXPECT_EQ(keyboard_signal_count(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, KeyboardSignals,
+    ::testing::Values(SignalCase{"not_caught_sdl_makes_a_quit_event", Catch::never},
+                      SignalCase{"caught_before_the_screen", Catch::before_the_screen},
+                      SignalCase{"caught_after_the_screen", Catch::after_the_screen}),
+    [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+
+TEST(KeyboardSignalsRelease, puts_back_the_handlers_and_forgets_the_signals)
+{
+    const int numbers[] = {SIGINT, SIGTERM, SIGHUP};
+    void (*before[3])(int) = {handler_of(SIGINT), handler_of(SIGTERM), handler_of(SIGHUP)};
+    ASSERT_TRUE(keyboard_catch_signals());
+    void (*ours)(int) = handler_of(SIGINT);
+    ASSERT_TRUE(keyboard_catch_signals()) << "a second call does nothing";
+    for (int number : numbers) {
+        EXPECT_EQ(handler_of(number), ours) << number;
+    }
+    raise(SIGHUP);
+    EXPECT_EQ(keyboard_signal(), SIGHUP);
+    keyboard_release_signals();
+    EXPECT_EQ(keyboard_signal(), 0);
+    EXPECT_EQ(keyboard_signal_count(), 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(handler_of(numbers[i]), before[i]) << numbers[i];
+    }
+    keyboard_release_signals();  // not caught: nothing to do
+    EXPECT_EQ(handler_of(SIGINT), before[0]);
+}
+
+TEST(KeyboardSignalsRelease, a_signal_ignored_at_start_stays_ignored)
+{
+    // As under nohup: SIGHUP ignored by whoever started the process.
+    signal(SIGHUP, SIG_IGN);
+    ASSERT_TRUE(keyboard_catch_signals());
+    raise(SIGHUP);
+    EXPECT_EQ(keyboard_signal_count(), 0);
+    EXPECT_EQ(handler_of(SIGHUP), SIG_IGN);
+    raise(SIGINT);
+    EXPECT_EQ(keyboard_signal(), SIGINT);
+    keyboard_release_signals();
+    EXPECT_EQ(handler_of(SIGHUP), SIG_IGN);
+    signal(SIGHUP, SIG_DFL);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #   e2e.sh parts   QIRODEMO SHOTCHECK   window, Space through the parts, Escape fade, status 1
 #   e2e.sh sound   QIRODEMO SHOTCHECK   the sound captured through SDL's disk audio driver
 #   e2e.sh missing QIRODEMO             a missing data file or no window: a clear error and status 2
+#   e2e.sh signals QIRODEMO SHOTCHECK   SIGINT, SIGTERM, SIGHUP: the fade, status 128 + signal, time to exit
+#   e2e.sh valgrind QIRODEMO SHOTCHECK  under valgrind memcheck, Space through the parts, Escape: no errors
+#                                       (slow: run by .ci/run, not by ctest)
 # Screenshots are kept in e2e-shots/ of the build folder.
 set -uo pipefail
 case_name=$1
@@ -148,6 +151,109 @@ missing)
   [ "$status" -eq 2 ] || die "no window: exit status $status, not 2"
   grep -q "window" "$work/stderr" || die "no window: error does not say so: $(cat "$work/stderr")"
   echo "ok: no window: $(cat "$work/stderr")"
+  ;;
+signals)
+  start_xvfb
+  export SDL12COMPAT_SYNC_TO_VBLANK=1 SDL_AUDIODRIVER=dummy
+  # A shell without job control starts background programs with SIGINT
+  # ignored, and the demo keeps an ignored signal ignored; with job control
+  # they get it as from a terminal.
+  set -m
+  now_ms() { date +%s%3N; }
+  wait_gone() {  # waits up to 10 s for the demo to end, finely; sets status
+    for _ in $(seq 500); do
+      kill -0 "$demo_pid" 2>/dev/null || break
+      sleep 0.02
+    done
+    wait_exit 1
+  }
+  # Paced by the display, the fade is 64 frames, about 1.1 s at 60 Hz; the
+  # demo must be gone within 3 s. The bound checked is twice that, for a
+  # loaded machine; the times are printed.
+  limit=6000
+  declare -A exit_ms
+  for sig in INT TERM HUP; do
+    start_demo
+    sleep 2
+    sent=$(now_ms)
+    kill -s "$sig" "$demo_pid"
+    wait_gone
+    exit_ms[$sig]=$(( $(now_ms) - sent ))
+    expected=$(( 128 + $(kill -l "$sig") ))
+    [ "$status" -eq "$expected" ] || die "exit status $status after SIG$sig, not $expected"
+    [ "${exit_ms[$sig]}" -lt "$limit" ] || die "SIG$sig: the demo took ${exit_ms[$sig]} ms to exit"
+    [ -s "$work/stdout" ] && die "unexpected standard output: $(cat "$work/stdout")"
+    echo "ok: SIG$sig: status $status, exit after ${exit_ms[$sig]} ms"
+  done
+  # The fade is under way after one signal; a second one ends it at once.
+  start_demo
+  sleep 2
+  shot before-signal && before=$("$check" brightness "$shots/before-signal.ppm") || die "no screenshot"
+  kill -s TERM "$demo_pid"
+  sleep 0.15
+  shot fading && level=$("$check" brightness "$shots/fading.ppm") || die "no screenshot during the fade"
+  kill -0 "$demo_pid" 2>/dev/null || die "the demo ended before its fade was seen"
+  [ "$level" -lt "$before" ] || die "no fade after SIGTERM: brightness $before then $level"
+  sent=$(now_ms)
+  kill -s INT "$demo_pid"
+  wait_gone
+  second_ms=$(( $(now_ms) - sent ))
+  [ "$status" -eq 143 ] || die "exit status $status after SIGTERM and SIGINT, not 143 (the first)"
+  [ "$second_ms" -lt "${exit_ms[TERM]}" ] ||
+    die "a second signal did not cut the fade short: $second_ms ms, one signal ${exit_ms[TERM]} ms"
+  echo "ok: fade from $before to $level after SIGTERM, a second signal ended it in $second_ms ms, status 143"
+  ;;
+valgrind)
+  start_xvfb
+  export SDL_AUDIODRIVER=dummy
+  # Errors include leaks; the libraries' own (SDL, X, GL, mesa, dbus) are
+  # silenced by tests/valgrind.supp through their frames alone. Symbols of
+  # libraries SDL loads and unloads again are kept, so their frames are named.
+  supp=$(dirname "$0")/../valgrind.supp
+  log=$shots/valgrind.log
+  valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+    --errors-for-leak-kinds=definite,indirect,possible --show-leak-kinds=definite,indirect,possible \
+    --keep-debuginfo=yes --child-silent-after-fork=yes --num-callers=40 \
+    --suppressions="$supp" --gen-suppressions=all --log-file="$log" \
+    "$demo" >"$work/stdout" 2>"$work/stderr" &
+  demo_pid=$!
+  wid=$(timeout 180 xdotool search --sync --name '^QIRODEMO$' | head -n1)
+  [ -n "$wid" ] || die "no window titled QIRODEMO appeared under valgrind"
+  # A frame takes about half a second under valgrind. A key is held until the
+  # window has shown three new frames, so that the demo's poll, once a frame,
+  # has seen it; holding it longer does not repeat it.
+  n=0
+  hold() {
+    timeout 10 xdotool keydown --window "$wid" "$1"
+    local changes=0 previous=
+    for _ in $(seq 120); do
+      shot "hold-$n" || break
+      local sum
+      sum=$(md5sum < "$shots/hold-$n.ppm")
+      [ -n "$previous" ] && [ "$sum" != "$previous" ] && changes=$((changes + 1))
+      previous=$sum
+      n=$((n + 1))
+      [ "$changes" -ge 3 ] && break
+      kill -0 "$demo_pid" 2>/dev/null || break
+      sleep 0.2
+    done
+    timeout 10 xdotool keyup --window "$wid" "$1"
+    [ "$changes" -ge 3 ] || die "the demo stopped showing new frames (key $1)"
+  }
+  hold space
+  hold space
+  shot logo && "$check" logo "$shots/logo.ppm" || die "two Spaces under valgrind did not reach the logo part"
+  hold space
+  shot balls && "$check" balls "$shots/balls.ppm" || die "a third Space did not start the balls part again"
+  timeout 10 xdotool keydown --window "$wid" Escape
+  wait_exit 300
+  timeout 10 xdotool keyup --window "$wid" Escape 2>/dev/null
+  errors=$(grep -E '== ERROR SUMMARY' "$log" | head -n1)
+  if [ "$status" -ne 1 ]; then
+    grep -A40 -E '^==[0-9]+== (Invalid|Conditional|Use of|Syscall|Mismatched|Source and|.* (definitely|indirectly|possibly) lost)' "$log" | head -n 200
+    die "exit status $status under valgrind, not 1: $errors"
+  fi
+  echo "ok: three Spaces and Escape under valgrind memcheck: $errors"
   ;;
 *)
   die "unknown case $case_name"
