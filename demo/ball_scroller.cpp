@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "demo/demo.hpp"
 #include "demo/effects.hpp"
+#include "demo/pixel_lanes.hpp"
 #include "image/blit.hpp"
 
 std::array<Image*, BALL_SIZE_COUNT> ball_sizes{};
@@ -29,6 +31,27 @@ constexpr int32_t sine(int32_t index)
     return sine_table[size_t(index & (SINE_LENGTH - 1))];
 }
 
+// Each ball size again with its rows widened to a whole number of pixel
+// vectors by transparent pixels: a ball that lies wholly within the frame's
+// width is then drawn a vector at a time with no pixels left over.
+std::array<Image*, BALL_SIZE_COUNT> padded_balls{};
+
+Image* padded_copy(const Image* ball)
+{
+    Image* padded = image_new();
+    if (!padded) return nullptr;
+    const int32_t width = (ball->width + int32_t(PIXEL_LANES) - 1) / int32_t(PIXEL_LANES) * int32_t(PIXEL_LANES);
+    image_resize(padded, width, ball->height);
+    if (padded->width != width || padded->height != ball->height) {  // reported by image_resize
+        image_destroy(&padded);
+        return nullptr;
+    }
+    for (int32_t y = 0; y < ball->height; ++y)
+        std::memcpy(padded->pixels + size_t(y) * size_t(width),
+                    ball->pixels + size_t(y) * size_t(ball->width), size_t(ball->width) * sizeof(uint32_t));
+    return padded;
+}
+
 // Sizes the run from the frame, the cylinder and the scroller, makes the
 // colour strip and scales one random ball picture to the 64 sizes.
 bool prepare_run()
@@ -49,6 +72,10 @@ bool prepare_run()
         ball_sizes[size_t(n)] = image_scale(ball, 2 * n + 2, 2 * n + 2);
         complete = complete && ball_sizes[size_t(n)];
     }
+    for (size_t n = 0; n < BALL_SIZE_COUNT && complete; ++n) {
+        padded_balls[n] = padded_copy(ball_sizes[n]);
+        complete = padded_balls[n] != nullptr;
+    }
     image_destroy(&ball);
     return complete;
 }
@@ -59,6 +86,8 @@ void ball_scroller_end()
 {
     for (Image*& ball : ball_sizes)
         if (ball) image_destroy(&ball);
+    for (Image*& ball : padded_balls)
+        if (ball) image_destroy(&ball);
     if (colour_strip) image_destroy(&colour_strip);
 }
 
@@ -66,23 +95,76 @@ void ball_scroller_end()
 // amplitude s, about 7/160 of the width: the table of 64 sizes covers it.
 static_assert(SCREEN_WIDTH / 80 + SCREEN_WIDTH / 160 + SCREEN_WIDTH / 40 < BALL_SIZE_COUNT);
 
+namespace {
+
+// image_blit of a whole ball to (x, y) of the frame, clipped to it. The
+// rows are drawn a vector at a time: a transparent pixel writes back the
+// frame pixel under it, so the frame ends the same as by the blit. Where the
+// frame's right edge does not cut the ball, the padding is drawn along with
+// it (transparent too) and no pixels are left over for one at a time.
+IMAGE_PIXEL_LOOP void draw_ball(size_t size, int32_t x, int32_t y)
+{
+    const Image* ball = ball_sizes[size];
+    const Image* padded = padded_balls[size];
+    if (!frame->pixels) {
+        image_error();
+        return;
+    }
+    BlitRect r{0, 0, x, y, ball->width, ball->height};
+    if (!image_blit_clip(r, ball->width, ball->height, frame->width, frame->height)) return;
+    if (int64_t(x) + padded->width <= frame->width) r.w = padded->width - r.sx;
+    const size_t stride = size_t(frame->width), width = size_t(padded->width);
+    const size_t columns = size_t(r.w);
+    for (int32_t j = 0; j < r.h; ++j) {
+        const uint32_t* s = padded->pixels + size_t(r.sy + j) * width + size_t(r.sx);
+        uint32_t* d = frame->pixels + size_t(r.dy + j) * stride + size_t(r.dx);
+        size_t i = 0;
+        for (; i + PIXEL_LANES <= columns; i += PIXEL_LANES) {
+            PixelLanes source, under;
+            load_lanes(source, s + i);
+            load_lanes(under, d + i);
+            const PixelLanes out = source != 0u ? source : under;
+            store_lanes(d + i, out);
+        }
+        for (; i < columns; ++i) d[i] = s[i] != 0 ? s[i] : d[i];
+    }
+}
+
+constexpr int64_t SINE_MAX = *std::max_element(sine_table.begin(), sine_table.end());
+constexpr int64_t SINE_MIN = *std::min_element(sine_table.begin(), sine_table.end());
+
+int64_t leftmost_x(int32_t c)
+{
+    // (sine × amplitude) >> 15 moves with the sine one way or the other, so
+    // its least value comes from the table's largest or smallest entry.
+    const int64_t swing = std::min((SINE_MAX * amplitude_x) >> 15, (SINE_MIN * amplitude_x) >> 15);
+    return int64_t(c) * column_step + swing;
+}
+
+}  // namespace
+
 void draw_text_balls()
 {
     const int32_t middle = SCREEN_WIDTH / 160;
     const int32_t rows = std::min(strip_height, strip->height);
-    const int32_t columns = std::min(strip_width, strip->width);
+    int32_t columns = std::min(strip_width, strip->width);
+    // Balls of the columns that start right of the frame draw nothing: with
+    // the columns running to the right, stop at the first of them.
+    if (column_step >= 0)
+        while (columns > 0 && leftmost_x(columns - 1) >= frame->width) --columns;
     for (int32_t r = 0; r < rows; ++r) {
         const uint32_t* row = strip->pixels + size_t(r) * size_t(strip->width);
         const int32_t y0 = r * row_step + 16;
         const int32_t wave_y = (sine(r * frequency_y + phase_y) * amplitude_y) >> 15;
+        const int32_t y = wave_y + y0;
+        // A row whose balls start below the frame draws nothing.
+        if (y >= frame->height) continue;
         for (int32_t c = 0; c < columns; ++c) {
             if (!row[c]) continue;
-            int32_t y = wave_y + y0;
             int32_t x = ((sine(c * frequency_x + phase_x) * amplitude_x) >> 15) + c * column_step;
             int32_t s = ((sine((c + r) * frequency_s + phase_s) * amplitude_s) >> 16) + middle +
                         amplitude_s;
-            const Image* ball = ball_sizes[size_t(s)];
-            image_blit(ball, frame, 0, 0, x, y, ball->width, ball->height);
+            draw_ball(size_t(s), x, y);
         }
     }
 }

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "demo/demo.hpp"
+#include "demo/pixel_lanes.hpp"
 #include "image/blit.hpp"
 
 int32_t logo_colour_index = 0;
@@ -40,12 +40,6 @@ void draw_scope(const Sample* sample)
 
 namespace {
 
-// Eight pixels, and the same 32 bytes seen as bytes (blue, green, red, top
-// byte of each pixel in turn).
-typedef uint32_t Pixels __attribute__((vector_size(32)));
-typedef uint8_t PixelBytes __attribute__((vector_size(32)));
-constexpr size_t LANES = sizeof(Pixels) / sizeof(uint32_t);
-
 // The darkening of one pixel: each channel less step, stopping at 0, and the
 // top byte 0.
 inline __attribute__((always_inline)) uint32_t darkened(uint32_t p, uint32_t step)
@@ -60,24 +54,22 @@ inline __attribute__((always_inline)) uint32_t darkened(uint32_t p, uint32_t ste
 
 // The same for eight pixels: steps holds step for each channel byte and 0xFF
 // for each top byte, and c − min(c, s) is the subtraction stopping at 0.
-// (Vectors go by reference: passed by value their layout depends on the
-// processor the function is built for.)
-inline __attribute__((always_inline)) void darken_in_place(Pixels& p, const PixelBytes& steps)
+inline __attribute__((always_inline)) void darken_in_place(PixelLanes& p, const PixelLaneBytes& steps)
 {
-    PixelBytes bytes = (PixelBytes)p;
+    PixelLaneBytes bytes = (PixelLaneBytes)p;
     bytes -= bytes < steps ? bytes : steps;
-    p = (Pixels)bytes;
+    p = (PixelLanes)bytes;
 }
 
-inline __attribute__((always_inline)) void darken_span(uint32_t* d, size_t n, const PixelBytes& steps,
+inline __attribute__((always_inline)) void darken_span(uint32_t* d, size_t n, const PixelLaneBytes& steps,
                                                        uint32_t step)
 {
     size_t i = 0;
-    for (; i + LANES <= n; i += LANES) {
-        Pixels p;
-        std::memcpy(&p, d + i, sizeof p);
+    for (; i + PIXEL_LANES <= n; i += PIXEL_LANES) {
+        PixelLanes p;
+        load_lanes(p, d + i);
         darken_in_place(p, steps);
-        std::memcpy(d + i, &p, sizeof p);
+        store_lanes(d + i, p);
     }
     for (; i < n; ++i) d[i] = darkened(d[i], step);
 }
@@ -85,19 +77,19 @@ inline __attribute__((always_inline)) void darken_span(uint32_t* d, size_t n, co
 // The logo pixel s, its white in colour, over the frame pixel d: half of each
 // where s is not 0, d where it is; then darkened.
 inline __attribute__((always_inline)) void blend_darken_span(const uint32_t* s, uint32_t* d, size_t n,
-                                                             uint32_t colour, const PixelBytes& steps,
+                                                             uint32_t colour, const PixelLaneBytes& steps,
                                                              uint32_t step)
 {
     size_t i = 0;
-    for (; i + LANES <= n; i += LANES) {
-        Pixels source, under;
-        std::memcpy(&source, s + i, sizeof source);
-        std::memcpy(&under, d + i, sizeof under);
+    for (; i + PIXEL_LANES <= n; i += PIXEL_LANES) {
+        PixelLanes source, under;
+        load_lanes(source, s + i);
+        load_lanes(under, d + i);
         source = source == 0xFFFFFFu ? colour : source;
-        const Pixels mix = ((source >> 1) & 0x7F7F7Fu) + ((under >> 1) & 0x7F7F7Fu);
-        Pixels p = source != 0u ? mix : under;
+        const PixelLanes mix = ((source >> 1) & 0x7F7F7Fu) + ((under >> 1) & 0x7F7F7Fu);
+        PixelLanes p = source != 0u ? mix : under;
         darken_in_place(p, steps);
-        std::memcpy(d + i, &p, sizeof p);
+        store_lanes(d + i, p);
     }
     for (; i < n; ++i) {
         uint32_t source = s[i] == 0xFFFFFFu ? colour : s[i];
@@ -116,7 +108,7 @@ IMAGE_PIXEL_LOOP void blend_logo_and_darken(uint32_t colour, int32_t x, int32_t 
         image_error();
         return;
     }
-    PixelBytes steps;
+    PixelLaneBytes steps;
     for (size_t j = 0; j < sizeof steps; ++j) steps[j] = j % 4 == 3 ? 0xFF : step;
     // The logo's overlap with the frame, the same for a blend as for a blit.
     BlitRect r{0, 0, x, y, logo->width, logo->height};

@@ -64,15 +64,45 @@ int32_t first_index(const Raster* raster)
     return int32_t(start < 0 ? start + raster->count : start);
 }
 
-// Fills n pixels with one colour, eight at a time: a fixed-size inner block
-// the compiler turns into vector stores, then the rest one by one.
-void fill_pixels(uint32_t* p, size_t n, uint32_t colour)
+// Fills n pixels with one colour, 32 and then eight at a time: fixed-size
+// inner blocks the compiler turns into vector stores, then the rest one by
+// one.
+inline __attribute__((always_inline)) void fill_pixels(uint32_t* p, size_t n, uint32_t colour)
 {
     size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (size_t k = 0; k < 32; ++k) p[i + k] = colour;
     for (; i + 8 <= n; i += 8)
         for (size_t k = 0; k < 8; ++k) p[i + k] = colour;
     for (; i < n; ++i) p[i] = colour;
 }
+
+// sum / divisor for a sum of 0 … 255 × divisor (a mean of channel values).
+// For the usual small divisors, up to 2^16, the sum is below 2^24 and the
+// division becomes a multiplication and a shift: with L the least power such
+// that 2^L >= divisor and m = ceil(2^(24 + L) / divisor), m × divisor exceeds
+// 2^(24 + L) by less than 2^L, which makes (sum × m) >> (24 + L) exact for
+// every sum below 2^24.
+struct Quotient {
+    int64_t divisor;
+    bool by_multiply;
+    uint32_t shift = 0;
+    uint64_t multiplier = 0;
+
+    explicit Quotient(int64_t d) : divisor(d), by_multiply(d > 0 && d <= 65536)
+    {
+        if (!by_multiply) return;
+        uint32_t log = 0;
+        while ((int64_t(1) << log) < d) ++log;
+        shift = 24 + log;
+        multiplier = ((uint64_t(1) << shift) + uint64_t(d) - 1) / uint64_t(d);
+    }
+    uint32_t operator()(int64_t sum) const
+    {
+        if (by_multiply) return uint32_t((uint64_t(sum) * multiplier) >> shift);
+        return uint32_t(sum / divisor);
+    }
+};
 
 uint32_t* row_of(Image* image, int32_t y)
 {
@@ -269,7 +299,7 @@ int raster_equal(const Raster* a, const Raster* b)
     return std::equal(a->colours, a->colours + a->count, b->colours) ? 1 : 0;
 }
 
-void raster_draw_rows(const Raster* raster, Image* image)
+IMAGE_PIXEL_LOOP void raster_draw_rows(const Raster* raster, Image* image)
 {
     if (!draw_ready(raster, image)) return;
     const int32_t count = raster->count;
@@ -385,16 +415,13 @@ void raster_smooth(Raster* raster, int32_t radius)
     int32_t leaving_right = int32_t(1 % n);
     int32_t entering_right = int32_t((r + 1) % n);
     const int64_t divisor = 2 * r + 2;
-    const bool narrow_division = divisor <= int64_t(UINT32_MAX / 255);
+    const Quotient mean_of(divisor);
     uint32_t* out = scratch.get();
     for (int32_t i = 0; i < n; ++i) {
         uint32_t colour = 0;
         for (int ch = 0; ch < 3; ++ch) {
             const int64_t sum = 2 * channel(c[i], ch) + right[ch] + left[ch];
-            // The mean is at most 255 · (2r + 2) / (2r + 2); for the usual
-            // small radii a 32-bit division suffices and is much cheaper.
-            const uint32_t mean = narrow_division ? uint32_t(sum) / uint32_t(divisor) : uint32_t(sum / divisor);
-            colour |= mean << (16 - 8 * ch);
+            colour |= mean_of(sum) << (16 - 8 * ch);
         }
         out[i] = colour;
 
