@@ -32,24 +32,57 @@ constexpr int32_t sine(int32_t index)
 }
 
 // Each ball size again with its rows widened to a whole number of pixel
-// vectors by transparent pixels: a ball that lies wholly within the frame's
-// width is then drawn a vector at a time with no pixels left over.
-std::array<Image*, BALL_SIZE_COUNT> padded_balls{};
+// vectors by transparent pixels, and for each row the vectors that hold any
+// of the ball: a ball that lies wholly within the frame's width is then
+// drawn a vector at a time, with no pixels left over and without the
+// transparent corners.
+struct PaddedBall {
+    Image* image;
+    uint8_t* spans;  // per row: the first vector with a pixel other than 0, and one past the last
+};
+std::array<PaddedBall, BALL_SIZE_COUNT> padded_balls{};
 
-Image* padded_copy(const Image* ball)
+void destroy_padded(PaddedBall& ball)
 {
-    Image* padded = image_new();
-    if (!padded) return nullptr;
-    const int32_t width = (ball->width + int32_t(PIXEL_LANES) - 1) / int32_t(PIXEL_LANES) * int32_t(PIXEL_LANES);
-    image_resize(padded, width, ball->height);
-    if (padded->width != width || padded->height != ball->height) {  // reported by image_resize
-        image_destroy(&padded);
-        return nullptr;
+    if (ball.image) image_destroy(&ball.image);
+    std::free(ball.spans);
+    ball.spans = nullptr;
+}
+
+bool make_padded(const Image* ball, PaddedBall& padded)
+{
+    const int32_t lanes = int32_t(PIXEL_LANES);
+    const int32_t width = (ball->width + lanes - 1) / lanes * lanes;
+    // A row of up to 255 vectors is described in bytes; the demo's largest
+    // ball is 128 pixels, 16 vectors.
+    if (width / lanes > 255) return false;
+    padded.image = image_new();
+    if (!padded.image) return false;
+    image_resize(padded.image, width, ball->height);
+    if (padded.image->width != width || padded.image->height != ball->height) {  // reported
+        destroy_padded(padded);
+        return false;
     }
-    for (int32_t y = 0; y < ball->height; ++y)
-        std::memcpy(padded->pixels + size_t(y) * size_t(width),
-                    ball->pixels + size_t(y) * size_t(ball->width), size_t(ball->width) * sizeof(uint32_t));
-    return padded;
+    padded.spans = static_cast<uint8_t*>(std::calloc(size_t(ball->height) * 2 + 1, 1));
+    if (!padded.spans) {
+        destroy_padded(padded);
+        return false;
+    }
+    for (int32_t y = 0; y < ball->height; ++y) {
+        const uint32_t* row = ball->pixels + size_t(y) * size_t(ball->width);
+        std::memcpy(padded.image->pixels + size_t(y) * size_t(width), row,
+                    size_t(ball->width) * sizeof(uint32_t));
+        int32_t first = ball->width, last = -1;
+        for (int32_t x = 0; x < ball->width; ++x)
+            if (row[x]) {
+                first = std::min(first, x);
+                last = x;
+            }
+        // An empty row gets an empty span (first = end = 0).
+        padded.spans[2 * y] = uint8_t(last < 0 ? 0 : first / lanes);
+        padded.spans[2 * y + 1] = uint8_t(last < 0 ? 0 : last / lanes + 1);
+    }
+    return true;
 }
 
 // Sizes the run from the frame, the cylinder and the scroller, makes the
@@ -72,10 +105,8 @@ bool prepare_run()
         ball_sizes[size_t(n)] = image_scale(ball, 2 * n + 2, 2 * n + 2);
         complete = complete && ball_sizes[size_t(n)];
     }
-    for (size_t n = 0; n < BALL_SIZE_COUNT && complete; ++n) {
-        padded_balls[n] = padded_copy(ball_sizes[n]);
-        complete = padded_balls[n] != nullptr;
-    }
+    for (size_t n = 0; n < BALL_SIZE_COUNT && complete; ++n)
+        complete = make_padded(ball_sizes[n], padded_balls[n]);
     image_destroy(&ball);
     return complete;
 }
@@ -86,8 +117,7 @@ void ball_scroller_end()
 {
     for (Image*& ball : ball_sizes)
         if (ball) image_destroy(&ball);
-    for (Image*& ball : padded_balls)
-        if (ball) image_destroy(&ball);
+    for (PaddedBall& ball : padded_balls) destroy_padded(ball);
     if (colour_strip) image_destroy(&colour_strip);
 }
 
@@ -97,36 +127,51 @@ static_assert(SCREEN_WIDTH / 80 + SCREEN_WIDTH / 160 + SCREEN_WIDTH / 40 < BALL_
 
 namespace {
 
-// image_blit of a whole ball to (x, y) of the frame, clipped to it. The
-// rows are drawn a vector at a time: a transparent pixel writes back the
-// frame pixel under it, so the frame ends the same as by the blit. Where the
-// frame's right edge does not cut the ball, the padding is drawn along with
-// it (transparent too) and no pixels are left over for one at a time.
+// Draws the vectors of one row from s over d: a transparent pixel (also one
+// of the padding) writes back the frame pixel under it.
+inline __attribute__((always_inline)) void draw_vectors(const uint32_t* s, uint32_t* d, size_t from,
+                                                        size_t to)
+{
+    for (size_t i = from; i < to; i += PIXEL_LANES) {
+        PixelLanes source, under;
+        load_lanes(source, s + i);
+        load_lanes(under, d + i);
+        const PixelLanes out = source != 0u ? source : under;
+        store_lanes(d + i, out);
+    }
+}
+
+// image_blit of a whole ball to (x, y) of the frame, clipped to it: the frame
+// ends the same. A ball whose padded rows lie within the frame's width is
+// drawn a vector at a time over the vectors that hold it; one cut by the left
+// or right edge over its visible columns, the last few one at a time.
 IMAGE_PIXEL_LOOP void draw_ball(size_t size, int32_t x, int32_t y)
 {
     const Image* ball = ball_sizes[size];
-    const Image* padded = padded_balls[size];
+    const PaddedBall& padded = padded_balls[size];
     if (!frame->pixels) {
         image_error();
         return;
     }
+    const size_t stride = size_t(frame->width), width = size_t(padded.image->width);
+    if (x >= 0 && int64_t(x) + padded.image->width <= frame->width) {
+        const int32_t first = std::max(0, -y);
+        const int32_t last = int32_t(std::min<int64_t>(ball->height, int64_t(frame->height) - y));
+        for (int32_t j = first; j < last; ++j) {
+            const uint32_t* s = padded.image->pixels + size_t(j) * width;
+            uint32_t* d = frame->pixels + size_t(y + j) * stride + size_t(x);
+            draw_vectors(s, d, padded.spans[2 * j] * PIXEL_LANES, padded.spans[2 * j + 1] * PIXEL_LANES);
+        }
+        return;
+    }
     BlitRect r{0, 0, x, y, ball->width, ball->height};
     if (!image_blit_clip(r, ball->width, ball->height, frame->width, frame->height)) return;
-    if (int64_t(x) + padded->width <= frame->width) r.w = padded->width - r.sx;
-    const size_t stride = size_t(frame->width), width = size_t(padded->width);
-    const size_t columns = size_t(r.w);
+    const size_t columns = size_t(r.w), whole = columns / PIXEL_LANES * PIXEL_LANES;
     for (int32_t j = 0; j < r.h; ++j) {
-        const uint32_t* s = padded->pixels + size_t(r.sy + j) * width + size_t(r.sx);
+        const uint32_t* s = padded.image->pixels + size_t(r.sy + j) * width + size_t(r.sx);
         uint32_t* d = frame->pixels + size_t(r.dy + j) * stride + size_t(r.dx);
-        size_t i = 0;
-        for (; i + PIXEL_LANES <= columns; i += PIXEL_LANES) {
-            PixelLanes source, under;
-            load_lanes(source, s + i);
-            load_lanes(under, d + i);
-            const PixelLanes out = source != 0u ? source : under;
-            store_lanes(d + i, out);
-        }
-        for (; i < columns; ++i) d[i] = s[i] != 0 ? s[i] : d[i];
+        draw_vectors(s, d, 0, whole);
+        for (size_t i = whole; i < columns; ++i) d[i] = s[i] != 0 ? s[i] : d[i];
     }
 }
 
