@@ -188,7 +188,12 @@ int64_t leftmost_x(int32_t c)
 
 }  // namespace
 
-void draw_text_balls()
+namespace {
+
+// Calls visit(size index, x, y) for each ball of the strip's lit pixels, in
+// drawing order, leaving out the balls that start right of or below the frame.
+template <typename Visit>
+void for_each_text_ball(Visit visit)
 {
     const int32_t middle = SCREEN_WIDTH / 160;
     const int32_t rows = std::min(strip_height, strip->height);
@@ -209,9 +214,48 @@ void draw_text_balls()
             int32_t x = ((sine(c * frequency_x + phase_x) * amplitude_x) >> 15) + c * column_step;
             int32_t s = ((sine((c + r) * frequency_s + phase_s) * amplitude_s) >> 16) + middle +
                         amplitude_s;
-            draw_ball(size_t(s), x, y);
+            visit(size_t(s), x, y);
         }
     }
+}
+
+// The first frame row below everything the strip and the balls will draw
+// this frame (0 … frame height).
+int32_t first_free_row()
+{
+    int64_t bottom = std::max(strip_height, 0);
+    for_each_text_ball([&bottom](size_t size, int32_t, int32_t y) {
+        bottom = std::max(bottom, int64_t(y) + ball_sizes[size]->height);
+    });
+    return int32_t(std::min<int64_t>(bottom, frame->height));
+}
+
+// raster_draw_rows of background_bars, drawn with the given phase, on the
+// frame's rows first … end − 1 alone.
+void draw_bars(int32_t phase, int32_t first, int32_t end)
+{
+    if (first >= end) return;
+    Raster bars = background_bars;
+    if (bars.count > 0) {
+        const int64_t start = ((int64_t(phase) % bars.count) + bars.count) % bars.count;
+        bars.phase = int32_t((start + first) % bars.count);
+    }
+    Image rows{frame->width, end - first, frame->pixels + size_t(first) * size_t(frame->width)};
+    raster_draw_rows(&bars, &rows);
+}
+
+// blend_half of the cylinder at (x, y) on the frame's rows first … end − 1.
+void blend_cylinder(int32_t x, int32_t y, int32_t first, int32_t end)
+{
+    Image rows{frame->width, end - first, frame->pixels + size_t(first) * size_t(frame->width)};
+    blend_half(cylinder, &rows, x, y - first);
+}
+
+}  // namespace
+
+void draw_text_balls()
+{
+    for_each_text_ball(draw_ball);
 }
 
 void ball_scroller_start()
@@ -226,20 +270,34 @@ void ball_scroller_draw()
 {
     drop_background_colour();
     raster_smooth(&background_bars, 2);
-    raster_draw_rows(&background_bars, frame);
+    // The bars are drawn with this frame's phase, partly further down.
+    const int32_t bars_phase = background_bars.phase;
     raster_advance(&background_bars);
     raster_draw_columns(&text_bars, colour_strip);
     image_clear(strip);
     scroller_draw(scroller);
     scroller_step(scroller);
     mask_and(colour_strip, strip);
+    // Below the strip and the balls the frame gets only the bars and the
+    // cylinder: those rows are done last, bars and cylinder a few rows at a
+    // time while the rows are in the nearest cache. Above, the bars come
+    // first, as everything else is drawn over them.
+    const int32_t free_row = first_free_row();
+    draw_bars(bars_phase, 0, free_row);
     image_blit(strip, frame, 0, 0, 0, 0, strip_width, strip_height);
     draw_text_balls();
     phase_x = wrap(phase_x + 8, SINE_LENGTH);
     phase_y = wrap(phase_y + 7, SINE_LENGTH);
     phase_s = wrap(phase_s + 7, SINE_LENGTH);
-    blend_half(cylinder, frame, (frame->width - cylinder->width) / 2,
-               frame->height - cylinder->height);
+    const int32_t cylinder_x = (frame->width - cylinder->width) / 2;
+    const int32_t cylinder_y = frame->height - cylinder->height;
+    blend_cylinder(cylinder_x, cylinder_y, 0, free_row);
+    const int32_t band = std::max(1, 2048 / std::max(frame->width, 1));
+    for (int32_t first = free_row; first < frame->height; first += band) {
+        const int32_t end = std::min(frame->height, first + band);
+        draw_bars(bars_phase, first, end);
+        blend_cylinder(cylinder_x, cylinder_y, first, end);
+    }
 }
 
 void ball_scroller_part()
