@@ -1,12 +1,18 @@
 // One frame of each part, without the present, against a floor: clearing a
 // 320 x 240 frame and copying it once. Run from the build folder:
-//   ./frame_bench
+//   ./frame_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 // The ratio of each part to the floor is printed as the counter "x_floor".
+// On a machine shared with other work, single runs wander: with repetitions
+// the floor is the fastest of its runs, and besides the mean, median and
+// spread each figure also gets its least value ("_min"), the one least
+// disturbed by the rest of the machine.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "demo/demo.hpp"
 
@@ -98,15 +104,22 @@ void frame_floor(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     auto t1 = std::chrono::steady_clock::now();
-    if (state.iterations() > 0)
-        floor_seconds = std::chrono::duration<double>(t1 - t0).count() / double(state.iterations());
+    if (state.iterations() > 0) {
+        const double seconds = std::chrono::duration<double>(t1 - t0).count() / double(state.iterations());
+        floor_seconds = floor_seconds > 0 ? std::min(floor_seconds, seconds) : seconds;
+    }
     image_destroy(&copy);
+}
+
+double least(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
 }  // namespace
 
-BENCHMARK(frame_floor)->Name("floor_clear_and_copy_320x240");
-BENCHMARK(balls_frame);
-BENCHMARK(ball_scroller_frame);
-BENCHMARK(logo_frame);
-BENCHMARK(mixing_pass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(frame_floor)->Name("floor_clear_and_copy_320x240")->ComputeStatistics("min", least);
+BENCHMARK(balls_frame)->ComputeStatistics("min", least);
+BENCHMARK(ball_scroller_frame)->ComputeStatistics("min", least);
+BENCHMARK(logo_frame)->ComputeStatistics("min", least);
+BENCHMARK(mixing_pass)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);
