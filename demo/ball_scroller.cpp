@@ -157,11 +157,13 @@ IMAGE_PIXEL_LOOP void draw_ball(size_t size, int32_t x, int32_t y)
     if (x >= 0 && int64_t(x) + padded.image->width <= frame->width) {
         const int32_t first = std::max(0, -y);
         const int32_t last = int32_t(std::min<int64_t>(ball->height, int64_t(frame->height) - y));
-        for (int32_t j = first; j < last; ++j) {
-            const uint32_t* s = padded.image->pixels + size_t(j) * width;
-            uint32_t* d = frame->pixels + size_t(y + j) * stride + size_t(x);
-            draw_vectors(s, d, padded.spans[2 * j] * PIXEL_LANES, padded.spans[2 * j + 1] * PIXEL_LANES);
-        }
+        // Locals, so that the stores into the frame do not make the compiler
+        // fetch the pointers again for every row.
+        const uint32_t* s = padded.image->pixels + size_t(first) * width;
+        uint32_t* d = frame->pixels + size_t(y + first) * stride + size_t(x);
+        const uint8_t* span = padded.spans + 2 * first;
+        for (int32_t j = first; j < last; ++j, s += width, d += stride, span += 2)
+            draw_vectors(s, d, span[0] * PIXEL_LANES, span[1] * PIXEL_LANES);
         return;
     }
     BlitRect r{0, 0, x, y, ball->width, ball->height};
