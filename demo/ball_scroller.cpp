@@ -32,13 +32,14 @@ constexpr int32_t sine(int32_t index)
 }
 
 // Each ball size again with its rows widened to a whole number of pixel
-// vectors by transparent pixels, and for each row the vectors that hold any
-// of the ball: a ball that lies wholly within the frame's width is then
-// drawn a vector at a time, with no pixels left over and without the
+// vectors by transparent pixels, and for each column of vectors the rows
+// from the first to the last that hold any of the ball: a ball that lies
+// wholly within the frame's width is then drawn a vector at a time, column
+// of vectors by column, with no pixels left over and without most of the
 // transparent corners.
 struct PaddedBall {
     Image* image;
-    uint8_t* spans;  // per row: the first vector with a pixel other than 0, and one past the last
+    int32_t* spans;  // per vector column: its first row with a pixel other than 0, and one past the last
 };
 std::array<PaddedBall, BALL_SIZE_COUNT> padded_balls{};
 
@@ -53,9 +54,7 @@ bool make_padded(const Image* ball, PaddedBall& padded)
 {
     const int32_t lanes = int32_t(PIXEL_LANES);
     const int32_t width = (ball->width + lanes - 1) / lanes * lanes;
-    // A row of up to 255 vectors is described in bytes; the demo's largest
-    // ball is 128 pixels, 16 vectors.
-    if (width / lanes > 255) return false;
+    const int32_t vectors = width / lanes;
     padded.image = image_new();
     if (!padded.image) return false;
     image_resize(padded.image, width, ball->height);
@@ -63,24 +62,25 @@ bool make_padded(const Image* ball, PaddedBall& padded)
         destroy_padded(padded);
         return false;
     }
-    padded.spans = static_cast<uint8_t*>(std::calloc(size_t(ball->height) * 2 + 1, 1));
+    padded.spans = static_cast<int32_t*>(std::calloc(size_t(vectors) * 2 + 1, sizeof(int32_t)));
     if (!padded.spans) {
         destroy_padded(padded);
         return false;
     }
-    for (int32_t y = 0; y < ball->height; ++y) {
-        const uint32_t* row = ball->pixels + size_t(y) * size_t(ball->width);
-        std::memcpy(padded.image->pixels + size_t(y) * size_t(width), row,
-                    size_t(ball->width) * sizeof(uint32_t));
-        int32_t first = ball->width, last = -1;
-        for (int32_t x = 0; x < ball->width; ++x)
-            if (row[x]) {
-                first = std::min(first, x);
-                last = x;
-            }
-        // An empty row gets an empty span (first = end = 0).
-        padded.spans[2 * y] = uint8_t(last < 0 ? 0 : first / lanes);
-        padded.spans[2 * y + 1] = uint8_t(last < 0 ? 0 : last / lanes + 1);
+    for (int32_t y = 0; y < ball->height; ++y)
+        std::memcpy(padded.image->pixels + size_t(y) * size_t(width),
+                    ball->pixels + size_t(y) * size_t(ball->width), size_t(ball->width) * sizeof(uint32_t));
+    for (int32_t v = 0; v < vectors; ++v) {
+        int32_t first = ball->height, last = -1;
+        for (int32_t y = 0; y < ball->height; ++y)
+            for (int32_t x = v * lanes; x < (v + 1) * lanes; ++x)
+                if (padded.image->pixels[size_t(y) * size_t(width) + size_t(x)]) {
+                    first = std::min(first, y);
+                    last = y;
+                }
+        // An empty column gets an empty span (first = end = 0).
+        padded.spans[2 * v] = last < 0 ? 0 : first;
+        padded.spans[2 * v + 1] = last < 0 ? 0 : last + 1;
     }
     return true;
 }
@@ -143,8 +143,10 @@ inline __attribute__((always_inline)) void draw_vectors(const uint32_t* s, uint3
 
 // image_blit of a whole ball to (x, y) of the frame, clipped to it: the frame
 // ends the same. A ball whose padded rows lie within the frame's width is
-// drawn a vector at a time over the vectors that hold it; one cut by the left
-// or right edge over its visible columns, the last few one at a time.
+// drawn a vector at a time, a column of vectors after the other, over the
+// rows that hold it (within one ball the order does not matter: each pixel is
+// written once); one cut by the left or right edge row by row over its
+// visible columns, the last few pixels one at a time.
 IMAGE_PIXEL_LOOP void draw_ball(size_t size, int32_t x, int32_t y)
 {
     const Image* ball = ball_sizes[size];
@@ -155,15 +157,19 @@ IMAGE_PIXEL_LOOP void draw_ball(size_t size, int32_t x, int32_t y)
     }
     const size_t stride = size_t(frame->width), width = size_t(padded.image->width);
     if (x >= 0 && int64_t(x) + padded.image->width <= frame->width) {
-        const int32_t first = std::max(0, -y);
-        const int32_t last = int32_t(std::min<int64_t>(ball->height, int64_t(frame->height) - y));
+        const int32_t top = std::max(0, -y);
+        const int32_t bottom = int32_t(std::min<int64_t>(ball->height, int64_t(frame->height) - y));
         // Locals, so that the stores into the frame do not make the compiler
         // fetch the pointers again for every row.
-        const uint32_t* s = padded.image->pixels + size_t(first) * width;
-        uint32_t* d = frame->pixels + size_t(y + first) * stride + size_t(x);
-        const uint8_t* span = padded.spans + 2 * first;
-        for (int32_t j = first; j < last; ++j, s += width, d += stride, span += 2)
-            draw_vectors(s, d, span[0] * PIXEL_LANES, span[1] * PIXEL_LANES);
+        const uint32_t* source = padded.image->pixels;
+        uint32_t* corner = frame->pixels + size_t(x);
+        for (size_t v = 0; v < width / PIXEL_LANES; ++v) {
+            const int32_t first = std::max(top, padded.spans[2 * v]);
+            const int32_t end = std::min(bottom, padded.spans[2 * v + 1]);
+            const uint32_t* s = source + size_t(first) * width + v * PIXEL_LANES;
+            uint32_t* d = corner + size_t(y + first) * stride + v * PIXEL_LANES;
+            for (int32_t j = first; j < end; ++j, s += width, d += stride) draw_vectors(s, d, 0, PIXEL_LANES);
+        }
         return;
     }
     BlitRect r{0, 0, x, y, ball->width, ball->height};
