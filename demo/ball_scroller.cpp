@@ -39,7 +39,11 @@ constexpr int32_t sine(int32_t index)
 // transparent corners.
 struct PaddedBall {
     Image* image;
-    int32_t* spans;  // per vector column: its first row with a pixel other than 0, and one past the last
+    // Per vector column four rows: the first with a pixel other than 0, the
+    // first and one past the last of a run of rows whose eight pixels are all
+    // other than 0 (copied without looking at the frame), and one past the
+    // last row with a pixel other than 0.
+    int32_t* spans;
 };
 std::array<PaddedBall, BALL_SIZE_COUNT> padded_balls{};
 
@@ -62,7 +66,7 @@ bool make_padded(const Image* ball, PaddedBall& padded)
         destroy_padded(padded);
         return false;
     }
-    padded.spans = static_cast<int32_t*>(std::calloc(size_t(vectors) * 2 + 1, sizeof(int32_t)));
+    padded.spans = static_cast<int32_t*>(std::calloc(size_t(vectors) * 4 + 1, sizeof(int32_t)));
     if (!padded.spans) {
         destroy_padded(padded);
         return false;
@@ -71,16 +75,28 @@ bool make_padded(const Image* ball, PaddedBall& padded)
         std::memcpy(padded.image->pixels + size_t(y) * size_t(width),
                     ball->pixels + size_t(y) * size_t(ball->width), size_t(ball->width) * sizeof(uint32_t));
     for (int32_t v = 0; v < vectors; ++v) {
-        int32_t first = ball->height, last = -1;
-        for (int32_t y = 0; y < ball->height; ++y)
+        int32_t first = ball->height, last = -1, solid_first = 0, solid_end = 0;
+        for (int32_t y = 0, run = 0; y < ball->height; ++y) {
+            int32_t lit = 0;
             for (int32_t x = v * lanes; x < (v + 1) * lanes; ++x)
-                if (padded.image->pixels[size_t(y) * size_t(width) + size_t(x)]) {
-                    first = std::min(first, y);
-                    last = y;
-                }
-        // An empty column gets an empty span (first = end = 0).
-        padded.spans[2 * v] = last < 0 ? 0 : first;
-        padded.spans[2 * v + 1] = last < 0 ? 0 : last + 1;
+                lit += padded.image->pixels[size_t(y) * size_t(width) + size_t(x)] != 0;
+            if (lit > 0) {
+                first = std::min(first, y);
+                last = y;
+            }
+            // The longest run of wholly lit rows.
+            run = lit == lanes ? run + 1 : 0;
+            if (run > solid_end - solid_first) {
+                solid_first = y + 1 - run;
+                solid_end = y + 1;
+            }
+        }
+        // An empty column gets empty spans (all four rows 0).
+        int32_t* span = padded.spans + 4 * v;
+        span[0] = last < 0 ? 0 : first;
+        span[1] = last < 0 ? 0 : (solid_end > solid_first ? solid_first : first);
+        span[2] = last < 0 ? 0 : (solid_end > solid_first ? solid_end : first);
+        span[3] = last < 0 ? 0 : last + 1;
     }
     return true;
 }
@@ -159,16 +175,28 @@ IMAGE_PIXEL_LOOP void draw_ball(size_t size, int32_t x, int32_t y)
     if (x >= 0 && int64_t(x) + padded.image->width <= frame->width) {
         const int32_t top = std::max(0, -y);
         const int32_t bottom = int32_t(std::min<int64_t>(ball->height, int64_t(frame->height) - y));
+        if (top >= bottom) return;
         // Locals, so that the stores into the frame do not make the compiler
         // fetch the pointers again for every row.
         const uint32_t* source = padded.image->pixels;
         uint32_t* corner = frame->pixels + size_t(x);
         for (size_t v = 0; v < width / PIXEL_LANES; ++v) {
-            const int32_t first = std::max(top, padded.spans[2 * v]);
-            const int32_t end = std::min(bottom, padded.spans[2 * v + 1]);
-            const uint32_t* s = source + size_t(first) * width + v * PIXEL_LANES;
-            uint32_t* d = corner + size_t(y + first) * stride + v * PIXEL_LANES;
-            for (int32_t j = first; j < end; ++j, s += width, d += stride) draw_vectors(s, d, 0, PIXEL_LANES);
+            const int32_t* span = padded.spans + 4 * v;
+            const uint32_t* s = source + v * PIXEL_LANES;
+            uint32_t* d = corner + v * PIXEL_LANES;
+            // Rows top … bottom − 1 of the ball are within the frame: lit
+            // rows above the solid run, the run, lit rows below it.
+            const int32_t edges[4] = {std::clamp(span[0], top, bottom), std::clamp(span[1], top, bottom),
+                                      std::clamp(span[2], top, bottom), std::clamp(span[3], top, bottom)};
+            for (int32_t j = edges[0]; j < edges[1]; ++j)
+                draw_vectors(s + size_t(j) * width, d + size_t(int64_t(y) + j) * stride, 0, PIXEL_LANES);
+            for (int32_t j = edges[1]; j < edges[2]; ++j) {
+                PixelLanes lanes;
+                load_lanes(lanes, s + size_t(j) * width);
+                store_lanes(d + size_t(int64_t(y) + j) * stride, lanes);
+            }
+            for (int32_t j = edges[2]; j < edges[3]; ++j)
+                draw_vectors(s + size_t(j) * width, d + size_t(int64_t(y) + j) * stride, 0, PIXEL_LANES);
         }
         return;
     }
