@@ -47,6 +47,14 @@ struct PaddedBall {
 };
 std::array<PaddedBall, BALL_SIZE_COUNT> padded_balls{};
 
+// This frame's balls in drawing order, found once for both the rows they
+// cover and their drawing: room for one per strip pixel.
+struct TextBall {
+    int32_t size, x, y;
+};
+TextBall* text_balls = nullptr;
+size_t text_ball_count = 0;
+
 void destroy_padded(PaddedBall& ball)
 {
     if (ball.image) image_destroy(&ball.image);
@@ -124,7 +132,9 @@ bool prepare_run()
     for (size_t n = 0; n < BALL_SIZE_COUNT && complete; ++n)
         complete = make_padded(ball_sizes[n], padded_balls[n]);
     image_destroy(&ball);
-    return complete;
+    const size_t strip_pixels = size_t(std::max(strip_width, 1)) * size_t(std::max(strip_height, 1));
+    text_balls = static_cast<TextBall*>(std::calloc(strip_pixels, sizeof(TextBall)));
+    return complete && text_balls;
 }
 
 }  // namespace
@@ -135,6 +145,8 @@ void ball_scroller_end()
         if (ball) image_destroy(&ball);
     for (PaddedBall& ball : padded_balls) destroy_padded(ball);
     if (colour_strip) image_destroy(&colour_strip);
+    std::free(text_balls);
+    text_balls = nullptr;
 }
 
 // The largest size index is amplitude s * 32766 / 65536 + width / 160 +
@@ -255,12 +267,14 @@ void for_each_text_ball(Visit visit)
     }
 }
 
-// The first frame row below everything the strip and the balls will draw
-// this frame (0 … frame height).
-int32_t first_free_row()
+// Lists this frame's balls and returns the first frame row below everything
+// the strip and the balls will draw (0 … frame height).
+int32_t list_text_balls()
 {
     int64_t bottom = std::max(strip_height, 0);
-    for_each_text_ball([&bottom](size_t size, int32_t, int32_t y) {
+    text_ball_count = 0;
+    for_each_text_ball([&bottom](size_t size, int32_t x, int32_t y) {
+        text_balls[text_ball_count++] = TextBall{int32_t(size), x, y};
         bottom = std::max(bottom, int64_t(y) + ball_sizes[size]->height);
     });
     return int32_t(std::min<int64_t>(bottom, frame->height));
@@ -318,10 +332,11 @@ void ball_scroller_draw()
     // cylinder: those rows are done last, bars and cylinder a few rows at a
     // time while the rows are in the nearest cache. Above, the bars come
     // first, as everything else is drawn over them.
-    const int32_t free_row = first_free_row();
+    const int32_t free_row = list_text_balls();
     draw_bars(bars_phase, 0, free_row);
     image_blit(strip, frame, 0, 0, 0, 0, strip_width, strip_height);
-    draw_text_balls();
+    for (size_t n = 0; n < text_ball_count; ++n)
+        draw_ball(size_t(text_balls[n].size), text_balls[n].x, text_balls[n].y);
     phase_x = wrap(phase_x + 8, SINE_LENGTH);
     phase_y = wrap(phase_y + 7, SINE_LENGTH);
     phase_s = wrap(phase_s + 7, SINE_LENGTH);
