@@ -174,7 +174,7 @@ inline __attribute__((always_inline)) void draw_vectors(const uint32_t* s, uint3
 // drawn a vector at a time, a column of vectors after the other, over the
 // rows that hold it (within one ball the order does not matter: each pixel is
 // written once); one cut by the left or right edge row by row over its
-// visible columns, the last few pixels one at a time.
+// visible columns.
 IMAGE_PIXEL_LOOP void draw_ball(size_t size, int32_t x, int32_t y)
 {
     const Image* ball = ball_sizes[size];
@@ -214,12 +214,19 @@ IMAGE_PIXEL_LOOP void draw_ball(size_t size, int32_t x, int32_t y)
     }
     BlitRect r{0, 0, x, y, ball->width, ball->height};
     if (!image_blit_clip(r, ball->width, ball->height, frame->width, frame->height)) return;
+    // Drawing a pixel twice leaves what drawing it once does, so a row of at
+    // least one vector ends with a vector over its last pixels, overlapping
+    // the one before.
     const size_t columns = size_t(r.w), whole = columns / PIXEL_LANES * PIXEL_LANES;
+    const bool overlap_end = whole != columns && columns >= PIXEL_LANES;
     for (int32_t j = 0; j < r.h; ++j) {
         const uint32_t* s = padded.image->pixels + size_t(r.sy + j) * width + size_t(r.sx);
         uint32_t* d = frame->pixels + size_t(r.dy + j) * stride + size_t(r.dx);
         draw_vectors(s, d, 0, whole);
-        for (size_t i = whole; i < columns; ++i) d[i] = s[i] != 0 ? s[i] : d[i];
+        if (overlap_end)
+            draw_vectors(s, d, columns - PIXEL_LANES, columns);
+        else
+            for (size_t i = whole; i < columns; ++i) d[i] = s[i] != 0 ? s[i] : d[i];
     }
 }
 
