@@ -337,13 +337,26 @@ void ball_scroller_draw()
     mask_and(colour_strip, strip);
     // Below the strip and the balls the frame gets only the bars and the
     // cylinder: those rows are done last, bars and cylinder a few rows at a
-    // time while the rows are in the nearest cache. Above, the bars come
-    // first, as everything else is drawn over them.
+    // time while the rows are in the nearest cache.
     const int32_t free_row = list_text_balls();
-    draw_bars(bars_phase, 0, free_row);
+    // Above, each row gets its bars just before the first thing drawn over
+    // it (the strip, or a ball), so that the balls land on rows still in the
+    // nearest cache.
+    int32_t filled = 0;
+    const auto fill_to = [&filled, bars_phase, free_row](int64_t row) {
+        const int32_t end = int32_t(std::clamp<int64_t>(row, 0, free_row));
+        if (end <= filled) return;
+        draw_bars(bars_phase, filled, end);
+        filled = end;
+    };
+    fill_to(strip_height);
     image_blit(strip, frame, 0, 0, 0, 0, strip_width, strip_height);
-    for (size_t n = 0; n < text_ball_count; ++n)
-        draw_ball(size_t(text_balls[n].size), text_balls[n].x, text_balls[n].y);
+    for (size_t n = 0; n < text_ball_count; ++n) {
+        const TextBall& ball = text_balls[n];
+        fill_to(int64_t(ball.y) + ball_sizes[size_t(ball.size)]->height);
+        draw_ball(size_t(ball.size), ball.x, ball.y);
+    }
+    fill_to(free_row);
     phase_x = wrap(phase_x + 8, SINE_LENGTH);
     phase_y = wrap(phase_y + 7, SINE_LENGTH);
     phase_s = wrap(phase_s + 7, SINE_LENGTH);
