@@ -233,12 +233,22 @@ IMAGE_PIXEL_LOOP void draw_ball(size_t size, int32_t x, int32_t y)
 constexpr int64_t SINE_MAX = *std::max_element(sine_table.begin(), sine_table.end());
 constexpr int64_t SINE_MIN = *std::min_element(sine_table.begin(), sine_table.end());
 
-int64_t leftmost_x(int32_t c)
+// How many of the first columns can reach the frame: those whose leftmost
+// ball start, c × column step plus the furthest the sideways wave swings to
+// the left, lies left of the frame's right edge (with the columns running to
+// the right; otherwise all of them).
+int32_t reaching_columns(int32_t columns)
 {
     // (sine × amplitude) >> 15 moves with the sine one way or the other, so
     // its least value comes from the table's largest or smallest entry.
     const int64_t swing = std::min((SINE_MAX * amplitude_x) >> 15, (SINE_MIN * amplitude_x) >> 15);
-    return int64_t(c) * column_step + swing;
+    const int64_t room = int64_t(frame->width) - swing;  // c × column step must stay below this
+    if (column_step > 0) {
+        const int64_t reaching = room <= 0 ? 0 : (room + column_step - 1) / column_step;
+        return int32_t(std::min<int64_t>(columns, reaching));
+    }
+    if (column_step == 0 && room <= 0) return 0;
+    return columns;
 }
 
 }  // namespace
@@ -252,11 +262,8 @@ void for_each_text_ball(Visit visit)
 {
     const int32_t middle = SCREEN_WIDTH / 160;
     const int32_t rows = std::min(strip_height, strip->height);
-    int32_t columns = std::min(strip_width, strip->width);
-    // Balls of the columns that start right of the frame draw nothing: with
-    // the columns running to the right, stop at the first of them.
-    if (column_step >= 0)
-        while (columns > 0 && leftmost_x(columns - 1) >= frame->width) --columns;
+    // Balls of the columns that start right of the frame draw nothing.
+    const int32_t columns = reaching_columns(std::min(strip_width, strip->width));
     for (int32_t r = 0; r < rows; ++r) {
         const uint32_t* row = strip->pixels + size_t(r) * size_t(strip->width);
         const int32_t y0 = r * row_step + 16;
