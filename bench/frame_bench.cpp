@@ -1,12 +1,21 @@
 // One frame of each part, without the present, against a floor: clearing a
 // 320 x 240 frame and copying it once. Run from the build folder:
-//   ./frame_bench
-// The ratio of each part to the floor is printed as the counter "x_floor".
+//   ./frame_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+// The ratio of each part to the floor is printed as the counter "x_floor",
+// in elapsed time, and as "x_floor_cpu", in the processor time of the
+// benchmark's thread, which time spent waiting for the processor while other
+// programs run does not disturb. With repetitions the floor is the fastest
+// of its runs, and besides the mean, median and spread each figure also gets
+// its least value ("_min"), the run least disturbed by the rest of the
+// machine.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <vector>
 
 #include "demo/demo.hpp"
 
@@ -23,22 +32,35 @@ bool started()
     return ok;
 }
 
-double floor_seconds = 0;
+// The processor time of this thread so far, in seconds.
+double thread_seconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The floor's time per iteration, elapsed and of the thread.
+double floor_seconds = 0, floor_thread_seconds = 0;
 
 // Times body, then records its cost relative to the floor measured first
-// as the counter x_floor.
+// as the counters x_floor and x_floor_cpu.
 template <typename Body>
 void time_frames(benchmark::State& state, Body body)
 {
     auto t0 = std::chrono::steady_clock::now();
+    const double c0 = thread_seconds();
     for (auto _ : state) {
         body();
         benchmark::ClobberMemory();
     }
+    const double c1 = thread_seconds();
     auto t1 = std::chrono::steady_clock::now();
-    if (floor_seconds > 0 && state.iterations() > 0)
-        state.counters["x_floor"] = std::chrono::duration<double>(t1 - t0).count() /
-                                    double(state.iterations()) / floor_seconds;
+    if (floor_seconds > 0 && floor_thread_seconds > 0 && state.iterations() > 0) {
+        const double n = double(state.iterations());
+        state.counters["x_floor"] = std::chrono::duration<double>(t1 - t0).count() / n / floor_seconds;
+        state.counters["x_floor_cpu"] = (c1 - c0) / n / floor_thread_seconds;
+    }
 }
 
 void balls_frame(benchmark::State& state)
@@ -91,22 +113,34 @@ void frame_floor(benchmark::State& state)
     if (!started()) return state.SkipWithError("start-up failed");
     Image* copy = image_duplicate(frame);
     auto t0 = std::chrono::steady_clock::now();
+    const double c0 = thread_seconds();
     for (auto _ : state) {
         image_clear(frame);
         image_copy(frame, copy);
         benchmark::DoNotOptimize(copy->pixels);
         benchmark::ClobberMemory();
     }
+    const double c1 = thread_seconds();
     auto t1 = std::chrono::steady_clock::now();
-    if (state.iterations() > 0)
-        floor_seconds = std::chrono::duration<double>(t1 - t0).count() / double(state.iterations());
+    if (state.iterations() > 0) {
+        const double n = double(state.iterations());
+        const double seconds = std::chrono::duration<double>(t1 - t0).count() / n;
+        const double thread = (c1 - c0) / n;
+        floor_seconds = floor_seconds > 0 ? std::min(floor_seconds, seconds) : seconds;
+        floor_thread_seconds = floor_thread_seconds > 0 ? std::min(floor_thread_seconds, thread) : thread;
+    }
     image_destroy(&copy);
+}
+
+double least(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
 }  // namespace
 
-BENCHMARK(frame_floor)->Name("floor_clear_and_copy_320x240");
-BENCHMARK(balls_frame);
-BENCHMARK(ball_scroller_frame);
-BENCHMARK(logo_frame);
-BENCHMARK(mixing_pass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(frame_floor)->Name("floor_clear_and_copy_320x240")->ComputeStatistics("min", least);
+BENCHMARK(balls_frame)->ComputeStatistics("min", least);
+BENCHMARK(ball_scroller_frame)->ComputeStatistics("min", least);
+BENCHMARK(logo_frame)->ComputeStatistics("min", least);
+BENCHMARK(mixing_pass)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", least);

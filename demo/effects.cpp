@@ -69,7 +69,7 @@ IMAGE_PIXEL_LOOP void blend_half(const Image* source, Image* destination, int32_
     }
 }
 
-void mask_and(const Image* mask, Image* target)
+IMAGE_PIXEL_LOOP void mask_and(const Image* mask, Image* target)
 {
     if (!usable(mask) || !usable(target)) {
         image_error();

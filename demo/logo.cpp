@@ -1,8 +1,9 @@
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 
 #include "demo/demo.hpp"
-#include "demo/effects.hpp"
+#include "demo/pixel_lanes.hpp"
+#include "image/blit.hpp"
 
 int32_t logo_colour_index = 0;
 
@@ -15,58 +16,134 @@ void draw_scope(const Sample* sample)
         return;
     }
     const uint32_t colour = (uint32_t(rand()) & 0xFFFFFF) | 0x808080;
-    if (sample->count <= 0) return;
+    const int64_t count = sample->count;
+    if (count <= 0) return;
+    const int32_t* values = sample->values;
+    uint32_t* pixels = frame->pixels;
+    if (!pixels) {
+        image_error();
+        return;
+    }
+    const int32_t height = frame->height;
     for (int32_t x = 0; x < w; ++x) {
         // The position moves on while the sound plays; read it afresh for
         // every column, as the trace follows what is being heard.
-        int32_t p = audio ? audio_output_position(audio) : 0;
-        int32_t i = int32_t((int64_t(x) + p) % sample->count);
-        int32_t y = (sample_get(sample, i) >> 4) + h;
-        image_put_pixel(frame, x, y, colour);
+        const int64_t p = audio ? audio_output_position(audio) : 0;
+        // (x + p) mod count, without the division while the index is in range.
+        int64_t i = int64_t(x) + p;
+        if (i < 0 || i >= count) i %= count;
+        const int32_t value = i >= 0 && values ? values[i] : 0;
+        const int32_t y = (value >> 4) + h;
+        if (y >= 0 && y < height) pixels[size_t(y) * size_t(w) + size_t(x)] = colour;
     }
 }
 
 namespace {
-Image* work = nullptr;  // the logo, coloured anew every frame
-}  // namespace
 
-namespace {
-
-// Undoes the last frame's colouring and paints the white in this frame's
-// colour: the same as image_copy then replace_colour, in one pass.
-IMAGE_PIXEL_LOOP void recolour_logo(uint32_t colour)
+// The darkening of one pixel: each channel less step, stopping at 0, and the
+// top byte 0.
+inline __attribute__((always_inline)) uint32_t darkened(uint32_t p, uint32_t step)
 {
-    const size_t n = size_t(logo->width) * size_t(logo->height);
-    const uint32_t* from = logo->pixels;
-    uint32_t* to = work->pixels;
-    for (size_t i = 0; i < n; ++i) to[i] = from[i] == 0xFFFFFF ? colour : from[i];
+    uint32_t out = 0;
+    for (uint32_t shift : {0u, 8u, 16u}) {
+        const uint32_t c = (p >> shift) & 0xFFu;
+        out |= (c > step ? c - step : 0u) << shift;
+    }
+    return out;
 }
 
-}  // namespace
-
-void logo_start()
+// The same for eight pixels: steps holds step for each channel byte and 0xFF
+// for each top byte, and c − min(c, s) is the subtraction stopping at 0.
+inline __attribute__((always_inline)) void darken_in_place(PixelLanes& p, const PixelLaneBytes& steps)
 {
-    work = image_duplicate(logo);
-    if (!work) {
-        std::fprintf(stderr, "qirodemo: out of memory\n");
-        std::exit(2);
+    PixelLaneBytes bytes = (PixelLaneBytes)p;
+    bytes -= bytes < steps ? bytes : steps;
+    p = (PixelLanes)bytes;
+}
+
+inline __attribute__((always_inline)) void darken_span(uint32_t* d, size_t n, const PixelLaneBytes& steps,
+                                                       uint32_t step)
+{
+    size_t i = 0;
+    for (; i + PIXEL_LANES <= n; i += PIXEL_LANES) {
+        PixelLanes p;
+        load_lanes(p, d + i);
+        darken_in_place(p, steps);
+        store_lanes(d + i, p);
+    }
+    for (; i < n; ++i) d[i] = darkened(d[i], step);
+}
+
+// The logo pixel s, its white in colour, over the frame pixel d: half of each
+// where s is not 0, d where it is; then darkened.
+inline __attribute__((always_inline)) void blend_darken_span(const uint32_t* s, uint32_t* d, size_t n,
+                                                             uint32_t colour, const PixelLaneBytes& steps,
+                                                             uint32_t step)
+{
+    size_t i = 0;
+    for (; i + PIXEL_LANES <= n; i += PIXEL_LANES) {
+        PixelLanes source, under;
+        load_lanes(source, s + i);
+        load_lanes(under, d + i);
+        source = source == 0xFFFFFFu ? colour : source;
+        const PixelLanes mix = ((source >> 1) & 0x7F7F7Fu) + ((under >> 1) & 0x7F7F7Fu);
+        PixelLanes p = source != 0u ? mix : under;
+        darken_in_place(p, steps);
+        store_lanes(d + i, p);
+    }
+    for (; i < n; ++i) {
+        uint32_t source = s[i] == 0xFFFFFFu ? colour : s[i];
+        uint32_t p = source != 0 ? ((source >> 1) & 0x7F7F7Fu) + ((d[i] >> 1) & 0x7F7F7Fu) : d[i];
+        d[i] = darkened(p, step);
     }
 }
+
+// One frame of the logo's drawing in one trip through the frame: the same
+// pixels as copying the logo, replacing its white (0xFFFFFF) by colour,
+// blend_half of it over the frame at (x, y) and darken(frame, step), row by
+// row.
+IMAGE_PIXEL_LOOP void blend_logo_and_darken(uint32_t colour, int32_t x, int32_t y, uint8_t step)
+{
+    if (!logo || !logo->pixels || !frame || !frame->pixels) {
+        image_error();
+        return;
+    }
+    PixelLaneBytes steps;
+    for (size_t j = 0; j < sizeof steps; ++j) steps[j] = j % 4 == 3 ? 0xFF : step;
+    // The logo's overlap with the frame, the same for a blend as for a blit.
+    BlitRect r{0, 0, x, y, logo->width, logo->height};
+    const bool overlap = image_blit_clip(r, logo->width, logo->height, frame->width, frame->height);
+    const size_t width = size_t(std::max(frame->width, 0));
+    for (int32_t row = 0; row < frame->height; ++row) {
+        uint32_t* d = frame->pixels + size_t(row) * width;
+        if (!overlap || row < r.dy || row >= r.dy + r.h) {
+            darken_span(d, width, steps, step);
+            continue;
+        }
+        const uint32_t* s = logo->pixels + size_t(r.sy + row - r.dy) * size_t(logo->width) + size_t(r.sx);
+        const size_t left = size_t(r.dx), middle = size_t(r.w);
+        darken_span(d, left, steps, step);
+        blend_darken_span(s, d + left, middle, colour, steps, step);
+        darken_span(d + left + middle, width - left - middle, steps, step);
+    }
+}
+
+}  // namespace
+
+// The part draws the logo straight from the picture, recolouring on the way:
+// nothing to make at its start or to release at its end.
+void logo_start() {}
 
 void logo_draw()
 {
-    recolour_logo(LOGO_COLOURS[size_t(logo_colour_index)]);
+    const uint32_t colour = LOGO_COLOURS[size_t(logo_colour_index)];
     logo_colour_index = (logo_colour_index + 1) % LOGO_COLOUR_COUNT;
     int32_t y = (rand() % 15) + 4;
     int32_t x = rand() % 15;
-    blend_half(work, frame, x, y);
-    darken(frame, 8);
+    blend_logo_and_darken(colour, x, y, 8);
 }
 
-void logo_end()
-{
-    image_destroy(&work);
-}
+void logo_end() {}
 
 void logo_part()
 {

@@ -34,6 +34,27 @@ void build_map(int32_t* map, int32_t result_length, const int32_t* runs, Pick pi
     }
 }
 
+// Whether the pixel arrays of two images lie apart in memory (images made
+// by image_new never share pixels, but a record can be pointed into another
+// image's pixels).
+bool apart(const Image* a, const Image* b)
+{
+    const auto begin = [](const Image* image) { return reinterpret_cast<uintptr_t>(image->pixels); };
+    const auto end = [&begin](const Image* image) {
+        return begin(image) + size_t(image->width) * size_t(image->height) * sizeof(uint32_t);
+    };
+    return end(a) <= begin(b) || end(b) <= begin(a);
+}
+
+// The rows of image_blit for a source and destination that do not overlap.
+inline __attribute__((always_inline)) void copy_opaque_rows(const uint32_t* __restrict from,
+                                                            uint32_t* __restrict to, size_t from_stride,
+                                                            size_t to_stride, size_t width, int32_t rows)
+{
+    for (int32_t j = 0; j < rows; ++j, from += from_stride, to += to_stride)
+        for (size_t i = 0; i < width; ++i) to[i] = from[i] != 0 ? from[i] : to[i];
+}
+
 }  // namespace
 
 bool image_blit_clip(BlitRect& rect, int32_t sw, int32_t sh, int32_t dw, int32_t dh)
@@ -86,6 +107,11 @@ IMAGE_PIXEL_LOOP void image_blit(const Image* source, Image* destination, int32_
     size_t source_stride = size_t(source->width), destination_stride = size_t(destination->width);
     const uint32_t* from = source->pixels + size_t(rect.sy) * source_stride + size_t(rect.sx);
     uint32_t* to = destination->pixels + size_t(rect.dy) * destination_stride + size_t(rect.dx);
+    if (apart(source, destination)) {
+        // No pixel is both read and written: the rows need no overlap checks.
+        copy_opaque_rows(from, to, source_stride, destination_stride, size_t(rect.w), rect.h);
+        return;
+    }
     for (int32_t j = 0; j < rect.h; ++j, from += source_stride, to += destination_stride) {
         // A select rather than a conditional store, so the loop vectorises;
         // a transparent source pixel writes back what was there.

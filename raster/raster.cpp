@@ -64,14 +64,93 @@ int32_t first_index(const Raster* raster)
     return int32_t(start < 0 ? start + raster->count : start);
 }
 
-// Fills n pixels with one colour, eight at a time: a fixed-size inner block
-// the compiler turns into vector stores, then the rest one by one.
-void fill_pixels(uint32_t* p, size_t n, uint32_t colour)
+// Fills n pixels with one colour, 32 and then eight at a time: fixed-size
+// inner blocks the compiler turns into vector stores, then the rest one by
+// one.
+inline __attribute__((always_inline)) void fill_pixels(uint32_t* p, size_t n, uint32_t colour)
 {
     size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (size_t k = 0; k < 32; ++k) p[i + k] = colour;
     for (; i + 8 <= n; i += 8)
         for (size_t k = 0; k < 8; ++k) p[i + k] = colour;
     for (; i < n; ++i) p[i] = colour;
+}
+
+// sum / divisor for a sum of 0 … 255 × divisor (a mean of channel values).
+// For the usual small divisors, up to 2^16, the sum is below 2^24 and the
+// division becomes a multiplication and a shift: with L the least power such
+// that 2^L >= divisor and m = ceil(2^(24 + L) / divisor), m × divisor exceeds
+// 2^(24 + L) by less than 2^L, which makes (sum × m) >> (24 + L) exact for
+// every sum below 2^24.
+struct Quotient {
+    int64_t divisor;
+    bool by_multiply;
+    uint32_t shift = 0;
+    uint64_t multiplier = 0;
+
+    explicit Quotient(int64_t d) : divisor(d), by_multiply(d > 0 && d <= 65536)
+    {
+        if (!by_multiply) return;
+        uint32_t log = 0;
+        while ((int64_t(1) << log) < d) ++log;
+        shift = 24 + log;
+        multiplier = ((uint64_t(1) << shift) + uint64_t(d) - 1) / uint64_t(d);
+    }
+    uint32_t operator()(int64_t sum) const
+    {
+        if (by_multiply) return uint32_t((uint64_t(sum) * multiplier) >> shift);
+        return uint32_t(sum / divisor);
+    }
+};
+
+// raster_smooth's sliding sums with the three channels side by side in one
+// 64-bit value, 21 bits each (red at bit 42, green at 21, blue at 0): one
+// addition moves all three. Every sum here is at most 255 × (2r + 2), which
+// fits 21 bits for r up to PACKED_RADIUS_LIMIT, and a value leaving a window
+// was added to it before, so no field borrows from the next.
+constexpr int64_t PACKED_RADIUS_LIMIT = 4110;
+static_assert(255 * (2 * PACKED_RADIUS_LIMIT + 2) < (1 << 21));
+
+inline uint64_t spread(uint32_t colour)
+{
+    return (uint64_t((colour >> 16) & 0xFF) << 42) | (uint64_t((colour >> 8) & 0xFF) << 21) |
+           uint64_t(colour & 0xFF);
+}
+
+// The sums run over p, the colours already spread (p[i] = spread(c[i])).
+void smooth_packed(const uint64_t* p, int32_t n, int64_t r, uint32_t* out)
+{
+    constexpr uint64_t FIELD = (uint64_t(1) << 21) - 1;
+    // Both windows at i = 0: the sum of c[k mod n] for k = 1 … r, whole
+    // cycles of the list (only when r >= n, so at most r values each) plus a
+    // partial run from index 1.
+    uint64_t right = 0;
+    const int64_t cycles = r / n, rest = r % n;
+    if (cycles > 0) {
+        uint64_t total = 0;
+        for (int32_t j = 0; j < n; ++j) total += p[j];
+        right = uint64_t(cycles) * total;
+    }
+    for (int64_t k = 1, j = 1 % n; k <= rest; ++k) {
+        right += p[j];
+        if (++j == n) j = 0;
+    }
+    uint64_t left = right;
+    int32_t leaving_right = int32_t(1 % n);
+    int32_t entering_right = int32_t((r + 1) % n);
+    const Quotient mean_of(2 * r + 2);
+    for (int32_t i = 0; i < n; ++i) {
+        const uint64_t sum = 2 * p[i] + right + left;
+        out[i] = (mean_of(int64_t(sum >> 42)) << 16) | (mean_of(int64_t((sum >> 21) & FIELD)) << 8) |
+                 mean_of(int64_t(sum & FIELD));
+        int64_t distance = i >= r ? i - r : r - i;
+        if (distance >= n) distance %= n;
+        right = right + p[entering_right] - p[leaving_right];
+        left = left + p[i] - p[distance];
+        if (++leaving_right == n) leaving_right = 0;
+        if (++entering_right == n) entering_right = 0;
+    }
 }
 
 uint32_t* row_of(Image* image, int32_t y)
@@ -269,7 +348,7 @@ int raster_equal(const Raster* a, const Raster* b)
     return std::equal(a->colours, a->colours + a->count, b->colours) ? 1 : 0;
 }
 
-void raster_draw_rows(const Raster* raster, Image* image)
+IMAGE_PIXEL_LOOP void raster_draw_rows(const Raster* raster, Image* image)
 {
     if (!draw_ready(raster, image)) return;
     const int32_t count = raster->count;
@@ -360,6 +439,17 @@ void raster_smooth(Raster* raster, int32_t radius)
     }
     const uint32_t* c = raster->colours;
     const int64_t r = radius;
+    if (r <= PACKED_RADIUS_LIMIT) {
+        HeapPtr<uint64_t> spread_colours(static_cast<uint64_t*>(std::malloc(size_t(n) * sizeof(uint64_t))));
+        if (!spread_colours) {
+            raster_error();
+            return;
+        }
+        for (int32_t i = 0; i < n; ++i) spread_colours.get()[i] = spread(c[i]);
+        smooth_packed(spread_colours.get(), n, r, scratch.get());
+        std::memcpy(raster->colours, scratch.get(), size_t(n) * sizeof(uint32_t));
+        return;
+    }
     auto channel = [](uint32_t colour, int ch) { return int64_t((colour >> (16 - 8 * ch)) & 0xFF); };
 
     // Sliding sums per channel of the r right neighbours R(i) = sum over
@@ -385,16 +475,13 @@ void raster_smooth(Raster* raster, int32_t radius)
     int32_t leaving_right = int32_t(1 % n);
     int32_t entering_right = int32_t((r + 1) % n);
     const int64_t divisor = 2 * r + 2;
-    const bool narrow_division = divisor <= int64_t(UINT32_MAX / 255);
+    const Quotient mean_of(divisor);
     uint32_t* out = scratch.get();
     for (int32_t i = 0; i < n; ++i) {
         uint32_t colour = 0;
         for (int ch = 0; ch < 3; ++ch) {
             const int64_t sum = 2 * channel(c[i], ch) + right[ch] + left[ch];
-            // The mean is at most 255 · (2r + 2) / (2r + 2); for the usual
-            // small radii a 32-bit division suffices and is much cheaper.
-            const uint32_t mean = narrow_division ? uint32_t(sum) / uint32_t(divisor) : uint32_t(sum / divisor);
-            colour |= mean << (16 - 8 * ch);
+            colour |= mean_of(sum) << (16 - 8 * ch);
         }
         out[i] = colour;
 

@@ -70,6 +70,60 @@ TEST(BallScrollerPart, every_lit_strip_pixel_in_columns_0_to_27_becomes_a_ball)
     });
 }
 
+TEST(BallScrollerPart, text_balls_are_the_balls_blitted_one_by_one_also_at_the_frame_edges)
+{
+    // The balls as the plain route draws them: every lit strip pixel, every
+    // ball blitted whole with image_blit, clipped to the frame.
+    auto reference = [] {
+        for (int32_t r = 0; r < strip_height; ++r)
+            for (int32_t c = 0; c < strip_width; ++c) {
+                if (!image_get_pixel(strip, c, r)) continue;
+                int32_t y = ((sine_at(r * frequency_y + phase_y) * amplitude_y) >> 15) + r * row_step + 16;
+                int32_t x = ((sine_at(c * frequency_x + phase_x) * amplitude_x) >> 15) + c * column_step;
+                int32_t s = ((sine_at((c + r) * frequency_s + phase_s) * amplitude_s) >> 16) + 2 + amplitude_s;
+                const Image* ball = ball_sizes[size_t(s)];
+                image_blit(ball, frame, 0, 0, x, y, ball->width, ball->height);
+            }
+    };
+    // Waves and steps that push balls past every edge: above the top, below
+    // the bottom, left of the frame and, with columns running leftwards,
+    // right of it at the start.
+    struct Case {
+        const char* name;
+        int32_t amplitude_x, amplitude_y, column_step, row_step;
+    } cases[] = {
+        {"as in the demo", 8, 8, 12, 23},
+        {"above the top", 8, 40000, 12, 23},
+        {"below the bottom", 8, 8, 12, 40},
+        {"wide swings", 30000, 8, 12, 23},
+        {"columns leftwards", 8, 8, -11, 23},
+        {"all in one place", 0, 0, 0, 0},
+    };
+    run_frames(ball_scroller_part, 130, [&](int n) {
+        if (n == 0) key_down('p');
+        if (n != 129) return;
+        // A strip with every pixel of its first 40 columns lit, and the text.
+        for (int32_t r = 0; r < strip_height; ++r)
+            for (int32_t c = 0; c < 40; ++c) image_put_pixel(strip, c * 3 % strip_width, r, 0x123456);
+        const auto saved = std::make_tuple(amplitude_x, amplitude_y, column_step, row_step);
+        Image* expected = image_duplicate(frame);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::tie(amplitude_x, amplitude_y, column_step, row_step) =
+                std::make_tuple(c.amplitude_x, c.amplitude_y, c.column_step, c.row_step);
+            for (int32_t i = 0; i < frame->width * frame->height; ++i) frame->pixels[i] = uint32_t(i) * 2654435761u;
+            image_copy(frame, expected);
+            reference();
+            std::swap(frame, expected);
+            draw_text_balls();
+            std::swap(frame, expected);
+            EXPECT_EQ(image_equal(frame, expected), 1);
+        }
+        std::tie(amplitude_x, amplitude_y, column_step, row_step) = saved;
+        image_destroy(&expected);
+    });
+}
+
 TEST(BallScrollerPart, scroller_runs_along_the_top_in_its_ramp_colours)
 {
     run_frames(ball_scroller_part, 300, [](int n) {

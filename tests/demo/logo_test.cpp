@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "demo/demo.hpp"
+#include "demo/effects.hpp"
 #include "demo_test_support.hpp"
 
 namespace {
@@ -49,6 +52,53 @@ TEST(LogoPart, trails_fade_to_black_within_32_frames)
         // by blend and trace, so only the darkening acts there.
         EXPECT_EQ(image_get_pixel(frame, frame->width - 1, 0), 0u);
     });
+}
+
+TEST(LogoPart, a_frame_is_the_recoloured_logo_blended_then_the_frame_darkened_for_any_logo_size)
+{
+    // Logos that the frame cuts at the right and the bottom, one narrower
+    // than a vector of pixels, an empty one, and the demo's own.
+    struct Case {
+        const char* name;
+        int32_t width, height;
+    } cases[] = {{"larger than the frame", 400, 300}, {"small and odd", 13, 5}, {"one pixel", 1, 1},
+                 {"empty", 0, 0}, {"the demo's", -1, -1}};
+    Image* saved = logo;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image* picture = image_duplicate(saved);
+        if (c.width >= 0) {
+            image_resize(picture, c.width, c.height);
+            // White, black (transparent) and other colours, all three in runs.
+            for (int32_t i = 0; i < c.width * c.height; ++i)
+                picture->pixels[i] = i % 7 < 3 ? 0xFFFFFF : i % 7 < 5 ? 0 : uint32_t(i) * 40503u;
+        }
+        Image* expected = image_duplicate(frame);
+        for (int32_t i = 0; i < frame->width * frame->height; ++i) frame->pixels[i] = uint32_t(i) * 2654435761u;
+        image_copy(frame, expected);
+        for (int32_t index : {0, 7, 23}) {
+            // The plain route: a coloured copy, blend_half, darken.
+            std::srand(unsigned(index) + 1);
+            Image* work = image_duplicate(picture);
+            replace_colour(work, 0xFFFFFF, LOGO_COLOURS[size_t(index)]);
+            int32_t y = (std::rand() % 15) + 4;
+            int32_t x = std::rand() % 15;
+            std::swap(frame, expected);
+            blend_half(work, frame, x, y);
+            darken(frame, 8);
+            std::swap(frame, expected);
+            image_destroy(&work);
+
+            std::srand(unsigned(index) + 1);
+            logo_colour_index = index;
+            logo = picture;
+            logo_draw();
+            logo = saved;
+            ASSERT_EQ(image_equal(frame, expected), 1) << "colour " << index;
+        }
+        image_destroy(&expected);
+        image_destroy(&picture);
+    }
 }
 
 TEST(DrawScope, plots_one_point_per_column_from_the_play_position)

@@ -138,6 +138,16 @@ TEST_F(Blit, same_image_copies_row_by_row_from_the_top_left)
     EXPECT_EQ(pixels_of(row.get()), (std::vector<uint32_t>{1, 1, 1, 1, 1}));
 }
 
+TEST_F(Blit, record_over_another_images_pixels_copies_row_by_row_too)
+{
+    // A record whose pixels start one pixel into the same 20-pixel row: the
+    // blit reads what it has just written, as within one image.
+    ImagePtr row = numbered_image(20, 1);
+    Image shifted{19, 1, row->pixels + 1};
+    image_blit(row.get(), &shifted, 0, 0, 0, 0, 19, 1);
+    EXPECT_EQ(pixels_of(row.get()), std::vector<uint32_t>(20, 1));
+}
+
 // ---- Run tables -----------------------------------------------------------
 
 std::vector<int32_t> run_table(int32_t a, int32_t b)

@@ -344,12 +344,21 @@ TEST(raster, smooth_matches_the_definition_for_all_small_counts_and_radii)
             raster_smooth(r.get(), radius);
             ASSERT_EQ(colours_of(r.get()), smooth_reference(colours, radius)) << count << " r=" << radius;
         }
-    for (int32_t radius : {1, 2, 5, 239, 240, 241, 700}) {
+    for (int32_t radius : {1, 2, 5, 239, 240, 241, 700, 4110, 4111, 9000}) {
         const auto colours = random_colours(240, uint32_t(radius));
         auto r = make_raster(colours, 0);
         raster_smooth(r.get(), radius);
         ASSERT_EQ(colours_of(r.get()), smooth_reference(colours, radius)) << "240 r=" << radius;
     }
+    // The largest sums, every channel 255, on both sides of the radius up to
+    // which the three channels' sums are kept side by side in one 64-bit
+    // value; in lists shorter and longer than the radius.
+    for (int32_t radius : {4110, 4111})
+        for (size_t count : {240, 4200}) {
+            auto white = make_raster(std::vector<uint32_t>(count, 0xFFFFFF), 0);
+            raster_smooth(white.get(), radius);
+            ASSERT_EQ(colours_of(white.get()), std::vector<uint32_t>(count, 0xFFFFFF)) << radius << " " << count;
+        }
 }
 
 TEST(raster, smooth_with_a_huge_radius_returns_at_once_and_keeps_a_flat_list)
