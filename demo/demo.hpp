@@ -149,7 +149,7 @@ void draw_text_balls();
 extern int32_t logo_colour_index;
 
 void logo_part();
-void logo_start();  // copies the logo to colour it
+void logo_start();  // nothing to prepare: the logo is recoloured as it is blended
 void logo_draw();   // one frame before its present, without the trace
 void logo_end();
 // Draws the trace of sample into the frame, one point per column starting at
