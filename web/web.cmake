@@ -25,8 +25,11 @@ add_library(PkgConfig::SDL INTERFACE IMPORTED)
 target_compile_options(PkgConfig::SDL INTERFACE -sUSE_SDL=1)
 target_link_options(PkgConfig::SDL INTERFACE -sUSE_SDL=1)
 
-# WebAssembly SIMD: the pixel loops are written for the vectoriser.
-add_compile_options(-msimd128)
+# WebAssembly SIMD: the pixel loops are written for the vectoriser. Bulk
+# memory turns our block copies and fills (the rows of the bars, the frame
+# copies) into the engine's own memory.copy and memory.fill instead of calls
+# of the C library's byte loops.
+add_compile_options(-msimd128 -mbulk-memory)
 
 # The generators run on the build machine, so they are compiled by its own
 # compiler; their output is what the desktop build reads.

@@ -19,16 +19,18 @@ constexpr int kFrames = 400;
 volatile uint32_t sink = 0;
 
 // The browser compiles hot code again, optimised, after a while: the first
-// frames run untimed.
+// frames run untimed. Each sample times `per_sample` runs of body, since one
+// frame alone is near the browser timer's grain (5 us where cross-origin
+// isolated); the median is per run.
 template <typename Body>
-double median_us(Body body)
+double median_us(Body body, int per_sample = 10)
 {
     for (int i = 0; i < kFrames; ++i) body();
     std::vector<double> times;
     for (int i = 0; i < kFrames; ++i) {
         const double t0 = emscripten_get_now();
-        body();
-        times.push_back((emscripten_get_now() - t0) * 1000.0);
+        for (int k = 0; k < per_sample; ++k) body();
+        times.push_back((emscripten_get_now() - t0) * 1000.0 / per_sample);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -46,14 +48,12 @@ int main()
     if (!start_up()) return 2;
     static std::vector<uint32_t> copy(size_t(frame->width) * size_t(frame->height));
     const size_t bytes = copy.size() * 4;
-    // Twenty floors a sample: one alone is below the browser timer's grain.
+    uint8_t fill = 0;
     const double floor_us = median_us([&] {
-        for (int k = 0; k < 20; ++k) {
-            std::memset(frame->pixels, k, bytes);
-            std::memcpy(copy.data(), frame->pixels, bytes);
-            sink = sink + copy[size_t(k)];  // every round's copy is read
-        }
-    }) / 20.0;
+        std::memset(frame->pixels, ++fill, bytes);
+        std::memcpy(copy.data(), frame->pixels, bytes);
+        sink = sink + copy[fill];  // every round's copy is read
+    }, 20);
     report("floor_clear_and_copy_320x240", floor_us, floor_us);
 
     balls_start();

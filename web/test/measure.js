@@ -28,7 +28,9 @@ async function frameBench(browser, folder) {
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
     await until("the frame benchmark", 120000, () =>
       page.evaluate(() => /done/.test(document.getElementById("out").textContent)));
-    return (await page.evaluate(() => document.getElementById("out").textContent)).trim();
+    const out = (await page.evaluate(() => document.getElementById("out").textContent)).trim();
+    await page.close();
+    return out;
   } finally {
     server.close();
   }
@@ -39,6 +41,8 @@ async function frameBench(browser, folder) {
   const server = await serve(site, 0);
   const browser = await launch();
   try {
+    // The benchmark first, alone: the demo, once started, plays on for ever.
+    if (bench) console.log(`frame benchmark in the browser:\n${await frameBench(browser, bench)}`);
     const page = await browser.newPage();
     let bytes = 0;
     const files = [];
@@ -57,7 +61,6 @@ async function frameBench(browser, folder) {
       page.evaluate((n) => window.qiroFrames.length > n, CYCLE + 1));
     const frames = await page.evaluate(() => window.qiroFrames.map((f) => [...f]));
 
-    if (bench) console.log(`frame benchmark in the browser:\n${await frameBench(browser, bench)}`);
     console.log(`transferred: ${bytes} bytes (${(bytes / 1e6).toFixed(2)} MB): ${files.join(", ")}`);
     console.log(`timer: cross-origin isolated ${await page.evaluate(() => crossOriginIsolated)}`);
     // Frame i's work runs from frame i-1's animation frame to the start of
