@@ -138,10 +138,10 @@ void BM_SDL_LoadWAV_one_second(benchmark::State& state) {
     const std::string& path = one_second_wav();
     if (path.empty()) return state.SkipWithError("cannot write the WAV file");
     for (auto _ : state) {
-        SDL_AudioSpec spec;
+        SDL_AudioSpec format;
         Uint8* buffer = nullptr;
         Uint32 length = 0;
-        if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length) || length != 88200)
+        if (!SDL_LoadWAV(path.c_str(), &format, &buffer, &length) || length != 88200)
             return state.SkipWithError(SDL_GetError());
         benchmark::DoNotOptimize(buffer);
         SDL_FreeWAV(buffer);
