@@ -193,7 +193,8 @@ TEST(PnmMemory, header_number_end_is_consumed_only_by_load)
 
 TEST_F(PnmFiles, bad_data_is_reported_by_both_readers)
 {
-    for (const auto& [name, data] : bad_files()) {
+    for (const auto& [name, bytes] : bad_files()) {
+        const auto& data = bytes;  // a plain reference: clang 14 cannot capture a binding
         EXPECT_EQ(printed_by([&] { EXPECT_EQ(load(data), nullptr); }), "IMG error\n") << name;
         EXPECT_EQ(printed_by([&] { EXPECT_EQ(parse_bounded(data), nullptr); }), "IMG error\n")
             << name;
