@@ -1,11 +1,10 @@
 #include "demo/demo.hpp"
 
 #include <array>
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
+#include "demo/pixel_lanes.hpp"
 #include "image/pnm.hpp"
 
 uint8_t ball_switch = 1;
@@ -199,30 +198,10 @@ IMAGE_PIXEL_LOOP void darken(Image* image, uint8_t step)
         image_error();
         return;
     }
-    // Per channel: subtract and stop at 0; the top byte goes to 0. Worked on
-    // the bytes of the pixels, 16 at a time with a repeating pattern of steps,
-    // so the compiler turns it into saturating vector subtractions.
-    static_assert(std::endian::native == std::endian::little, "pixel bytes are B, G, R, top");
-    std::array<uint8_t, 16> steps{};
-    for (size_t j = 0; j < steps.size(); ++j) steps[j] = j % 4 == 3 ? 0xFF : step;
-    auto* bytes = reinterpret_cast<uint8_t*>(image->pixels);
-    const size_t n = size_t(image->width) * size_t(image->height) * 4;
-    size_t i = 0;
-    // Written with the compilers' vectors, 32 bytes at a time (two of the
-    // pattern): WebAssembly's cost model leaves a byte loop unvectorised.
-    typedef uint8_t Bytes32 __attribute__((vector_size(32)));
-    Bytes32 step_bytes;
-    for (size_t j = 0; j < sizeof step_bytes; ++j) step_bytes[j] = steps[j % 16];
-    for (; i + 32 <= n; i += 32) {
-        Bytes32 c;
-        std::memcpy(&c, bytes + i, sizeof c);
-        c = c > step_bytes ? c - step_bytes : 0;
-        std::memcpy(bytes + i, &c, sizeof c);
-    }
-    for (; i < n; ++i) {
-        uint8_t c = bytes[i];
-        bytes[i] = c > steps[i % 16] ? uint8_t(c - steps[i % 16]) : 0;
-    }
+    // Per channel: subtract and stop at 0; the top byte goes to 0.
+    PixelLaneBytes steps;
+    darken_steps(steps, step);
+    darken_span(image->pixels, size_t(image->width) * size_t(image->height), steps, step);
 }
 
 void fade_out()

@@ -40,40 +40,6 @@ void draw_scope(const Sample* sample)
 
 namespace {
 
-// The darkening of one pixel: each channel less step, stopping at 0, and the
-// top byte 0.
-inline __attribute__((always_inline)) uint32_t darkened(uint32_t p, uint32_t step)
-{
-    uint32_t out = 0;
-    for (uint32_t shift : {0u, 8u, 16u}) {
-        const uint32_t c = (p >> shift) & 0xFFu;
-        out |= (c > step ? c - step : 0u) << shift;
-    }
-    return out;
-}
-
-// The same for eight pixels: steps holds step for each channel byte and 0xFF
-// for each top byte, and c − min(c, s) is the subtraction stopping at 0.
-inline __attribute__((always_inline)) void darken_in_place(PixelLanes& p, const PixelLaneBytes& steps)
-{
-    PixelLaneBytes bytes = (PixelLaneBytes)p;
-    bytes -= bytes < steps ? bytes : steps;
-    p = (PixelLanes)bytes;
-}
-
-inline __attribute__((always_inline)) void darken_span(uint32_t* d, size_t n, const PixelLaneBytes& steps,
-                                                       uint32_t step)
-{
-    size_t i = 0;
-    for (; i + PIXEL_LANES <= n; i += PIXEL_LANES) {
-        PixelLanes p;
-        load_lanes(p, d + i);
-        darken_in_place(p, steps);
-        store_lanes(d + i, p);
-    }
-    for (; i < n; ++i) d[i] = darkened(d[i], step);
-}
-
 // The logo pixel s, its white in colour, over the frame pixel d: half of each
 // where s is not 0, d where it is; then darkened.
 inline __attribute__((always_inline)) void blend_darken_span(const uint32_t* s, uint32_t* d, size_t n,
@@ -109,7 +75,7 @@ IMAGE_PIXEL_LOOP void blend_logo_and_darken(uint32_t colour, int32_t x, int32_t 
         return;
     }
     PixelLaneBytes steps;
-    for (size_t j = 0; j < sizeof steps; ++j) steps[j] = j % 4 == 3 ? 0xFF : step;
+    darken_steps(steps, step);
     // The logo's overlap with the frame, the same for a blend as for a blit.
     BlitRect r{0, 0, x, y, logo->width, logo->height};
     const bool overlap = image_blit_clip(r, logo->width, logo->height, frame->width, frame->height);

@@ -4,6 +4,7 @@
 // in functions marked IMAGE_PIXEL_LOOP, each operation is one AVX2
 // instruction; elsewhere two SSE2 ones. Vectors are passed by reference: by
 // value their layout would depend on the processor a function is built for.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,4 +22,47 @@ inline __attribute__((always_inline)) void load_lanes(PixelLanes& lanes, const u
 inline __attribute__((always_inline)) void store_lanes(uint32_t* to, const PixelLanes& lanes)
 {
     std::memcpy(to, &lanes, sizeof lanes);
+}
+
+// The darkening of one pixel: each channel less step, stopping at 0, and the
+// top byte 0.
+inline __attribute__((always_inline)) uint32_t darkened(uint32_t p, uint32_t step)
+{
+    uint32_t out = 0;
+    for (uint32_t shift : {0u, 8u, 16u}) {
+        const uint32_t c = (p >> shift) & 0xFFu;
+        out |= (c > step ? c - step : 0u) << shift;
+    }
+    return out;
+}
+
+// The same for eight pixels: steps holds step for each channel byte and 0xFF
+// for each top byte, and c − min(c, s) is the subtraction stopping at 0.
+inline __attribute__((always_inline)) void darken_in_place(PixelLanes& p, const PixelLaneBytes& steps)
+{
+    PixelLaneBytes bytes = (PixelLaneBytes)p;
+    bytes -= bytes < steps ? bytes : steps;
+    p = (PixelLanes)bytes;
+}
+
+// Darkens n pixels from d in place: whole vectors, then one by one.
+inline __attribute__((always_inline)) void darken_span(uint32_t* d, size_t n, const PixelLaneBytes& steps,
+                                                       uint32_t step)
+{
+    size_t i = 0;
+    for (; i + PIXEL_LANES <= n; i += PIXEL_LANES) {
+        PixelLanes p;
+        load_lanes(p, d + i);
+        darken_in_place(p, steps);
+        store_lanes(d + i, p);
+    }
+    for (; i < n; ++i) d[i] = darkened(d[i], step);
+}
+
+// Fills steps with the byte pattern darken_in_place takes: step for each
+// channel byte, 0xFF for each top byte.
+inline __attribute__((always_inline)) void darken_steps(PixelLaneBytes& steps, uint8_t step)
+{
+    static_assert(std::endian::native == std::endian::little, "pixel bytes are B, G, R, top");
+    for (size_t j = 0; j < sizeof steps; ++j) steps[j] = j % 4 == 3 ? 0xFF : step;
 }
