@@ -14,30 +14,7 @@ demo=$(realpath "$2")
 check=${3:+$(realpath "$3")}
 shots=$PWD/e2e-shots
 mkdir -p "$shots"
-work=$(mktemp -d)
-xvfb_pid=
-demo_pid=
-
-cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-die() { echo "FAIL: $*" >&2; exit 1; }
-
-start_xvfb() {
-  exec 3> "$work/display"
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || die "Xvfb did not start"
-  export DISPLAY=:$(head -n1 "$work/display")
-}
+source "$(dirname "$0")/../xvfb.sh"
 
 # Starts the demo and waits for its window; sets demo_pid and wid.
 start_demo() {

@@ -10,18 +10,7 @@
 #                                      (the Debian package), started from /
 set -uo pipefail
 case_name=$1
-work=$(mktemp -d)
-xvfb_pid=
-demo_pid=
-
-cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-die() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../xvfb.sh"
 
 # Installs the build folder $1 under the prefix $2 (staged under $DESTDIR if set).
 install_to() {
@@ -52,19 +41,6 @@ expected_listing() {
       printf '644 %s\n' "share/qirodemo/snd/sample-$i.wav"
     done
   } | LC_ALL=C sort
-}
-
-start_xvfb() {
-  exec 3> "$work/display"
-  # Large enough for the window scaled three times (960 x 720).
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || die "Xvfb did not start"
-  export DISPLAY=:$(head -n1 "$work/display")
 }
 
 # play COMMAND FOLDER SIZE: starts COMMAND from FOLDER, waits for its window,
@@ -167,7 +143,7 @@ launcher)
   install_to "$build" "$work/prefix"
   before=$(listing "$work/prefix")
   mkdir "$work/elsewhere"
-  start_xvfb
+  start_xvfb 1024x768  # room for the window scaled three times (960 x 720)
   export SDL_AUDIODRIVER=dummy
   # The launcher's own settings: the window is scaled three times.
   unset SDL12COMPAT_WINDOW_SCALING SDL12COMPAT_SCALE_METHOD
@@ -183,7 +159,7 @@ launcher)
   [ -z "$(ls -A "$work/elsewhere" | grep -v '^qd$')" ] || die "running the demo left files in the working folder"
   ;;
 play)
-  start_xvfb
+  start_xvfb 1024x768  # room for the window scaled three times (960 x 720)
   export SDL_AUDIODRIVER=dummy
   unset SDL12COMPAT_WINDOW_SCALING SDL12COMPAT_SCALE_METHOD
   play "$2" / 960x720
