@@ -20,6 +20,10 @@
 inline constexpr int32_t SCREEN_WIDTH = 320;
 inline constexpr int32_t SCREEN_HEIGHT = 240;
 
+// The real program's pace: the part lengths, the sound events and the fade are
+// all counted in frames of this rate.
+inline constexpr int32_t FRAMES_PER_SECOND = 60;
+
 // Frame counts of the parts.
 inline constexpr int32_t BALLS_FRAMES = 1500;
 inline constexpr int32_t BALL_SCROLLER_FRAMES = 1500;

@@ -1,5 +1,22 @@
 #pragma once
-// Shared between the screen and the keyboard; not for other modules.
+// Shared between the screen and the keyboard, and with the platform's own
+// half of the presents; not for other modules.
+#include <cstdint>
 
 // True while a screen record exists (created and not yet destroyed).
 bool screen_exists();
+
+// The platform's half of a present, one implementation per platform chosen
+// by the build (the desktop's in display/native/, the browser's under web/).
+// A present begins: the browser page may time the presents from here.
+void display_present_begins();
+// Nanoseconds of a monotonic clock.
+int64_t display_now();
+// Returns when the present may go ahead, no earlier than `when` (a time of
+// display_now): the desktop sleeps until then; the browser yields to the page
+// until an animation frame at or after `when`, at least until the next one.
+void display_wait_until(int64_t when);
+// When the frame just presented reached the display: the desktop's clock once
+// the present has returned (after the refresh, where it waits for one), the
+// browser's time of the animation frame it was drawn in.
+int64_t display_frame_time();

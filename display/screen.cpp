@@ -8,10 +8,7 @@
 #include <memory>
 
 #include "display/display_internal.hpp"
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
+#include "display/frame_clock.hpp"
 
 namespace {
 
@@ -44,6 +41,8 @@ bool direct_layout = false;
 bool rgba_layout = false;
 // Decided at each mode change: the window uses a palette.
 bool palettized = false;
+// The pace of the presents, set by screen_set_frame_rate; all zero is unpaced.
+FrameClock frame_clock{};
 
 struct SurfaceFree {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
@@ -102,30 +101,6 @@ void copy_to_rgba(uint32_t* destination, const uint32_t* source, size_t count)
     }
 }
 
-#ifdef __EMSCRIPTEN__
-// In the browser the program yields at the end of every present until the
-// page's next animation frame, so the frame loops play at the display's rate
-// and the page stays responsive. The page may time the frames through
-// Module.onPresentStart (a present begins), Module.onPresent (it waits) and
-// Module.onFrame (the frame it waited for has come).
-EM_JS(void, present_begins, (), {
-    if (Module["onPresentStart"]) Module["onPresentStart"](performance.now());
-});
-EM_ASYNC_JS(void, wait_for_display, (), {
-    if (Module["onPresent"]) Module["onPresent"](performance.now());
-    await new Promise(resolve => requestAnimationFrame(resolve));
-    if (Module["onFrame"]) Module["onFrame"](performance.now());
-});
-#else
-// On the desktop the presents return at once; the window system (or the
-// launcher's settings) decide the pace.
-void present_begins()
-{
-}
-void wait_for_display()
-{
-}
-#endif
 
 // The checks shared by the copy and the exchange present.
 bool present_allowed(const Screen* screen, const Image* image)
@@ -135,15 +110,16 @@ bool present_allowed(const Screen* screen, const Image* image)
            image->height == screen->height;
 }
 
-// Makes the whole window visible.
+// Makes the whole window visible once the frame is due.
 void show_window()
 {
+    display_wait_until(frame_clock_wake_time(&frame_clock, display_now()));
     if (double_buffered) {
         SDL_Flip(window_surface);
     } else {
         SDL_UpdateRect(window_surface, 0, 0, 0, 0);
     }
-    wait_for_display();
+    frame_clock_presented(&frame_clock, display_frame_time());
 }
 
 // A 16-bit 5-6-5 copy of a 32-bit surface. Palette windows are fed from this
@@ -201,7 +177,7 @@ void convert_and_show(const Screen* screen, const Image* image)
 // locked for a direct present.
 bool lock_for_direct_present(Screen* screen, const Image* image)
 {
-    present_begins();
+    display_present_begins();
     if (!present_allowed(screen, image)) {
         screen_error();
         return false;
@@ -222,6 +198,15 @@ bool lock_for_direct_present(Screen* screen, const Image* image)
 bool screen_exists()
 {
     return instance != nullptr;
+}
+
+void screen_set_frame_rate(int32_t frames_per_second)
+{
+    if (frames_per_second < 0 || frames_per_second > FRAME_CLOCK_MAX_RATE) {
+        screen_error();
+        return;
+    }
+    frame_clock = frame_clock_make(frames_per_second);
 }
 
 Screen* screen_create()
@@ -310,7 +295,7 @@ void screen_present_swap(Screen* screen, Image* image)
 
 void screen_present_convert(Screen* screen, const Image* image)
 {
-    present_begins();
+    display_present_begins();
     if (!is_instance(screen) || window_surface == nullptr || image == nullptr ||
         image->pixels == nullptr || image->width > SCREEN_MAX_SIDE) {
         screen_error();

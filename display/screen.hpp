@@ -13,14 +13,21 @@
 // B, A (a browser canvas) gets a copy that converts each pixel. Nothing is
 // ever written outside the window surface.
 //
-// In the browser every present then waits for the page's next animation
-// frame, so the demo plays at the display's rate.
+// The presents can be paced: with a frame rate set, each present waits until
+// its frame is due, on a schedule of absolute deadlines 1/rate apart, so the
+// pictures never come faster than that rate of real time, whatever the
+// display's refresh; a slower machine or display slows them down, and after
+// a stall the schedule starts again from that moment without hurrying. The
+// desktop sleeps until the frame is due (the window system may wait for its
+// refresh too). In the browser every present, paced or not, yields to the
+// page until an animation frame, the first at or after the frame's due time.
 //
 // SDL_SetVideoMode initialises SDL's video subsystem by itself when nothing
 // has done it before, so the screen needs no SDL_Init of its own.
 #include <cstdint>
 #include <type_traits>
 
+#include "display/frame_clock.hpp"
 #include "image/image.hpp"
 
 struct Screen {
@@ -63,6 +70,13 @@ void screen_present_swap(Screen* screen, Image* image);
 // Rejected: not the screen, no window, a null image or one without pixels,
 // an image wider than SCREEN_MAX_SIDE, or SDL failing to convert.
 void screen_present_convert(Screen* screen, const Image* image);
+// Paces every later present to at most frames_per_second of real time (the
+// real program: 60); 0 presents at once (the default, for tests and
+// benchmarks that drive the frames themselves). The setting belongs to the
+// module, not the record: it holds before the screen is created and after it
+// is destroyed. Each call starts a new schedule. Rejected: a negative rate or
+// one above FRAME_CLOCK_MAX_RATE (nothing changes).
+void screen_set_frame_rate(int32_t frames_per_second);
 // Frees the record, nulls *owner and forgets the window surface (the window
 // itself stays until SDL shuts down). Rejected: a null address or *owner
 // not the screen (nothing changes). Afterwards screen_create makes a new one.

@@ -1,0 +1,81 @@
+// The screen's pace: with a frame rate set, presents keep to it in real time,
+// whichever present function shows the frame.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "display/screen.hpp"
+#include "image/image.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct ImageDelete {
+    void operator()(Image* image) const { image_destroy(&image); }
+};
+
+class ScreenPace : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        screen = screen_create();
+        ASSERT_NE(screen, nullptr);
+        screen_set_mode(screen, 32, 24);
+        ASSERT_TRUE(screen_is_open(screen));
+        image.reset(image_new());
+        image_resize(image.get(), 32, 24);
+    }
+    void TearDown() override
+    {
+        screen_set_frame_rate(0);
+        screen_destroy(&screen);
+    }
+    // Seconds that `count` presents take.
+    double time_presents(int count, const std::function<void()>& present)
+    {
+        const auto start = Clock::now();
+        for (int i = 0; i < count; ++i) present();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    Screen* screen = nullptr;
+    std::unique_ptr<Image, ImageDelete> image;
+};
+
+TEST_F(ScreenPace, EveryPresentFunctionKeepsToTheRate)
+{
+    const std::pair<std::string, std::function<void()>> presents[] = {
+        {"copy", [&] { screen_present(screen, image.get()); }},
+        {"swap", [&] { screen_present_swap(screen, image.get()); }},
+        {"convert", [&] { screen_present_convert(screen, image.get()); }},
+    };
+    for (const auto& [name, present] : presents) {
+        screen_set_frame_rate(60);
+        // 31 frames span 30 periods, each frame allowed an eighth of a period
+        // early against its deadline.
+        EXPECT_GE(time_presents(31, present), 30.0 / 60 - 1.0 / 480) << name;
+    }
+}
+
+TEST_F(ScreenPace, AStallStartsTheScheduleAgainWithoutHurrying)
+{
+    screen_set_frame_rate(60);
+    time_presents(5, [&] { screen_present(screen, image.get()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // After the stall the next 13 frames still span 12 periods.
+    EXPECT_GE(time_presents(13, [&] { screen_present(screen, image.get()); }), 12.0 / 60 - 1.0 / 480);
+}
+
+TEST_F(ScreenPace, RefusedRatesLeaveThePaceAsItWas)
+{
+    screen_set_frame_rate(60);
+    screen_set_frame_rate(-1);
+    screen_set_frame_rate(FRAME_CLOCK_MAX_RATE + 1);
+    EXPECT_GE(time_presents(31, [&] { screen_present(screen, image.get()); }), 30.0 / 60 - 1.0 / 480);
+}
+
+}  // namespace
