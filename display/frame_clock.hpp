@@ -8,13 +8,15 @@
 // be tested against any display, fast or slow, with or without vsync.
 //
 // Frames are due on absolute deadlines 1/rate apart, counted from the first
-// present: a frame that is a little late takes nothing from the ones after it,
-// so no drift builds up. A frame that is so late that the next one is already
-// due (a slow machine, a display slower than the rate, a stall, a clock that
-// jumps forward) starts the schedule again from that moment: no frame is
-// hurried to catch up. A present may go ahead up to `lead` before its
-// deadline, so that on a display with vsync it still meets the refresh meant
-// for it however the refreshes and the deadlines line up.
+// frame: a frame that is a little late takes nothing from the ones after it,
+// so no drift builds up, and no second ever holds more frames than the rate.
+// A frame so late that the next one is already due (a stall: a hidden browser
+// tab, a suspended machine, a debugger, a clock that jumps forward; or a
+// machine or display slower than the rate) starts the schedule again from
+// that frame: the lost time is not made up, and no frame is hurried or
+// skipped. A present may go ahead up to `lead` before its deadline, so that
+// on a display with vsync it still meets the refresh meant for it however the
+// refreshes and the deadlines line up.
 #include <cstdint>
 #include <type_traits>
 
@@ -38,8 +40,8 @@ FrameClock frame_clock_make(int32_t frames_per_second);
 // back by more than a frame.
 int64_t frame_clock_wake_time(FrameClock* clock, int64_t now);
 // The frame reached the display at `at` (after a present that waits for the
-// display's refresh, that refresh). The first frame, and one after the clock
-// went back, start the schedule: the next frame is due a period later.
-// Otherwise the next frame is due a period after this one's deadline, or a
-// period after `at` when that deadline has passed too.
+// display's refresh, that refresh). The first frame, one after the clock went
+// back and one that comes after the next frame's deadline start the schedule:
+// the next frame is due a period later. Otherwise the next frame is due a
+// period after this one's deadline.
 void frame_clock_presented(FrameClock* clock, int64_t at);

@@ -215,6 +215,22 @@ TEST(FrameClock, ASlowMachinePlaysSlowerWithoutSkippingOrHurrying)
     }
 }
 
+TEST(FrameClock, AHitchIsNotMadeUpWithABurst)
+{
+    // 100 ms lost at frame 600, on a display without vsync and on one at
+    // 60 Hz: the time is lost, and no second holds more than 60 frames.
+    for (const Display display : {Display{0.0}, Display{60.0}}) {
+        const int64_t at_frame = 600;
+        const Timeline run = simulate(display, 30 * SECOND, 4.0, false, at_frame, {100 * MS, 0});
+        const double expected = double(run.shown.back() - run.shown.front()) * 60 / SECOND;
+        // 100 ms less what the frame would have waited anyway.
+        const double lost = expected - double(run.shown.size());
+        EXPECT_GE(lost, 3.0) << display.hz;
+        EXPECT_LE(lost, 7.0) << display.hz;
+        EXPECT_LE(most_in_a_second(run), 61) << display.hz;
+    }
+}
+
 struct StallCase {
     std::string name;
     Display display;

@@ -5,6 +5,7 @@
 #   e2e.sh sound   QIRODEMO SHOTCHECK   the sound captured through SDL's disk audio driver
 #   e2e.sh missing QIRODEMO             a missing data file or no window: a clear error and status 2
 #   e2e.sh signals QIRODEMO SHOTCHECK   SIGINT, SIGTERM, SIGHUP: the fade, status 128 + signal, time to exit
+#   e2e.sh pace    QIRODEMO SHOTCHECK   the balls part lasts 25 s, with vsync and without
 #   e2e.sh valgrind QIRODEMO SHOTCHECK  under valgrind memcheck, Space through the parts, Escape: no errors
 #                                       (slow: run by .ci/run, not by ctest)
 # Screenshots are kept in e2e-shots/ of the build folder.
@@ -179,6 +180,59 @@ signals)
   [ "$second_ms" -lt "${exit_ms[TERM]}" ] ||
     die "a second signal did not cut the fade short: $second_ms ms, one signal ${exit_ms[TERM]} ms"
   echo "ok: fade from $before to $level after SIGTERM, a second signal ended it in $second_ms ms, status 143"
+  ;;
+pace)
+  start_xvfb
+  export SDL_AUDIODRIVER=dummy
+  now_ms() { date +%s%3N; }
+  # The balls part is 1500 frames: 25 s at 60 frames a second, with the
+  # display's vsync and without. Timed from the first screenshot that shows
+  # a picture to the first that no longer shows the balls (the ball
+  # scroller's text scrolls in only later), both polled as fast as
+  # screenshots come; the screenshots pause in between, so as not to load
+  # the machine.
+  for sync in 0 1; do
+    # Started here rather than by start_demo, whose search for the window
+    # looks only every half second: the part begins as the window opens.
+    SDL12COMPAT_SYNC_TO_VBLANK=$sync "$demo" >"$work/stdout" 2>"$work/stderr" &
+    demo_pid=$!
+    limit=$(( $(now_ms) + 20000 ))
+    wid=
+    while [ -z "$wid" ]; do
+      [ "$(now_ms)" -lt "$limit" ] || die "no window titled QIRODEMO appeared"
+      wid=$(xdotool search --name '^QIRODEMO$' 2>/dev/null | head -n1)
+      [ -n "$wid" ] || sleep 0.01
+    done
+    began= ended=
+    limit=$(( $(now_ms) + 45000 ))
+    while [ -z "$ended" ]; do
+      [ "$(now_ms)" -lt "$limit" ] || die "vsync $sync: the balls part did not end within 45 s"
+      t=$(now_ms)
+      shot "pace-$sync" || continue
+      if [ -z "$began" ]; then
+        # The window is black until the first present.
+        if [ "$("$check" brightness "$shots/pace-$sync.ppm")" -gt 0 ]; then
+          began=$t
+          sleep 20
+          shot "pace-$sync" && "$check" balls "$shots/pace-$sync.ppm" ||
+            die "vsync $sync: the balls part is not showing"
+          sleep 3
+        fi
+      elif ! "$check" balls "$shots/pace-$sync.ppm" 2>/dev/null; then
+        ended=$t
+      fi
+    done
+    sleep 1
+    shot "pace-$sync-after" && ! "$check" balls "$shots/pace-$sync-after.ppm" 2>/dev/null ||
+      die "vsync $sync: the balls showed again after their part seemed to end"
+    ms=$(( ended - began ))
+    [ "$ms" -ge 24500 ] && [ "$ms" -le 25500 ] ||
+      die "vsync $sync: the balls part lasted $ms ms, not 25 s within 2 %"
+    press Escape
+    wait_exit 10
+    [ "$status" -eq 1 ] || die "vsync $sync: exit status $status after Escape, not 1"
+    echo "ok: SDL12COMPAT_SYNC_TO_VBLANK=$sync: the balls part lasted $ms ms"
+  done
   ;;
 valgrind)
   start_xvfb

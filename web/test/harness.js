@@ -21,13 +21,15 @@ function findChromium() {
   throw new Error("no chromium found (tools/install-deps web installs it)");
 }
 
-async function launch() {
+// extraArgs: further Chromium switches (the pace test's frame rate ones).
+async function launch(extraArgs = []) {
   return puppeteer().launch({
     executablePath: findChromium(),
     headless: true,
     // As root there is no sandbox; no GPU on these machines; containers
     // often have a small /dev/shm.
-    args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage", "--window-size=1000,560"],
+    args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage", "--window-size=1000,560",
+           ...extraArgs],
     defaultViewport: { width: 1000, height: 560 },
   });
 }
