@@ -55,7 +55,7 @@ wait_exit() {  # waits up to $1 seconds for the demo to end; sets status
 case "$case_name" in
 parts)
   start_xvfb
-  # Presents wait for the display, so the parts play at its pace.
+  # With vsync, as the launcher runs it.
   export SDL12COMPAT_SYNC_TO_VBLANK=1 SDL_AUDIODRIVER=dummy
   start_demo
   [ "$(xdotool getwindowname "$wid")" = QIRODEMO ] || die "window title"
@@ -96,7 +96,7 @@ parts)
   ;;
 sound)
   start_xvfb
-  # Paced by the display, the first sample event (on a frame fixed by the
+  # At 60 frames a second, the first sample event (on a frame fixed by the
   # unseeded random sequence, some hundreds of frames in) comes after seconds
   # of silence.
   export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/capture.raw" SDL12COMPAT_SYNC_TO_VBLANK=1
@@ -145,7 +145,7 @@ signals)
     done
     wait_exit 1
   }
-  # Paced by the display, the fade is 64 frames, about 1.1 s at 60 Hz; the
+  # At 60 frames a second the fade is 64 frames, about 1.1 s; the
   # demo must be gone within 3 s. The bound checked is twice that, for a
   # loaded machine; the times are printed.
   limit=6000

@@ -5,6 +5,8 @@
 //   present, which holds the part's drawing, the key poll and the sound's
 //   step; and the median time of the present (conversion, canvas upload);
 // - the intervals between presents: median and the share within 1.5 times it;
+// - the pace: frames a second, the share of animation frames that brought a
+//   new frame and the jitter of the intervals between the frames' times;
 // - the bytes the page transfers (page, style, script, wasm, data).
 // - with BENCH, the web frame benchmark's figures first.
 //   node measure.js SITE [BENCH]    (run through browser-test --measure)
@@ -44,6 +46,15 @@ async function frameBench(browser, folder) {
     // The benchmark first, alone: the demo, once started, plays on for ever.
     if (bench) console.log(`frame benchmark in the browser:\n${await frameBench(browser, bench)}`);
     const page = await browser.newPage();
+    // Every animation frame's time, from a loop of the page's own.
+    await page.evaluateOnNewDocument(() => {
+      window.qiroAnimationFrames = [];
+      const step = (time) => {
+        window.qiroAnimationFrames.push(time);
+        requestAnimationFrame(step);
+      };
+      requestAnimationFrame(step);
+    });
     let bytes = 0;
     const files = [];
     page.on("response", async (response) => {
@@ -84,6 +95,17 @@ async function frameBench(browser, folder) {
     const within = intervals.filter((t) => t <= 1.5 * m).length / intervals.length;
     console.log(`present intervals: median ${m.toFixed(2)} ms, ${(within * 100).toFixed(1)} % within 1.5 x median, ` +
                 `longest ${Math.max(...intervals).toFixed(1)} ms, over ${intervals.length} presents`);
+    // The pace against the page's animation frames: the share of them that
+    // brought a new frame (every one, at 60 Hz), and the jitter of the
+    // intervals between the frames, as the program saw them come.
+    const shown = frames.slice(1, CYCLE + 1).map((f) => f[2]);
+    const animation = await page.evaluate(() => window.qiroAnimationFrames);
+    const during = animation.filter((t) => t > shown[0] && t <= shown[shown.length - 1]).length;
+    const gaps = shown.slice(1).map((t, i) => t - shown[i]);
+    const mean = gaps.reduce((a, b) => a + b, 0) / gaps.length;
+    const jitter = Math.sqrt(gaps.reduce((a, b) => a + (b - mean) ** 2, 0) / gaps.length);
+    console.log(`pace: ${(1000 / mean).toFixed(2)} frames a second, ${(100 * (shown.length - 1) / during).toFixed(1)} % ` +
+                `of ${during} animation frames brought a new frame, interval jitter ${(jitter * 1000).toFixed(0)} us`);
   } finally {
     await browser.close();
     server.close();
