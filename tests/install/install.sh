@@ -6,6 +6,8 @@
 #   install.sh options  BUILD VERSION  --version, --help, and refused arguments (status 64)
 #   install.sh launcher BUILD VERSION  the installed command, started from another folder on
 #                                      a private Xvfb display: window, Escape, status 1
+#   install.sh capture  BUILD VERSION  the installed qirodemo-capture, started from another
+#                                      folder: a short recording there; without ffmpeg, status 2
 #   install.sh play     COMMAND        only the last part, for a command already installed
 #                                      (the Debian package), started from /
 set -uo pipefail
@@ -22,13 +24,19 @@ listing() {
   (cd "$1" && find . -mindepth 1 -printf '%m %P\n' | LC_ALL=C sort)
 }
 
+# The AppStream id, which also names the desktop entry.
+app_id=example.qirodemo.qirodemo
+
 expected_listing() {
   {
-    printf '755 %s\n' bin bin/qirodemo libexec libexec/qirodemo libexec/qirodemo/qirodemo share \
+    printf '755 %s\n' bin bin/qirodemo bin/qirodemo-capture libexec libexec/qirodemo \
+      libexec/qirodemo/qirodemo libexec/qirodemo/qirodemo-capture share \
       share/applications share/doc share/doc/qirodemo share/icons share/icons/hicolor \
-      share/man share/man/man6 share/qirodemo share/qirodemo/gfx share/qirodemo/snd
-    printf '644 %s\n' share/applications/qirodemo.desktop share/doc/qirodemo/copyright \
-      share/doc/qirodemo/changelog.gz share/man/man6/qirodemo.6.gz
+      share/man share/man/man1 share/man/man6 share/metainfo share/qirodemo share/qirodemo/gfx \
+      share/qirodemo/snd
+    printf '644 %s\n' "share/applications/$app_id.desktop" share/doc/qirodemo/copyright \
+      share/doc/qirodemo/changelog.gz share/man/man1/qirodemo-capture.1.gz share/man/man6/qirodemo.6.gz \
+      "share/metainfo/$app_id.metainfo.xml"
     for size in 32 64 256; do
       printf '755 %s\n' "share/icons/hicolor/${size}x$size" "share/icons/hicolor/${size}x$size/apps"
       printf '644 %s\n' "share/icons/hicolor/${size}x$size/apps/qirodemo.png"
@@ -93,7 +101,7 @@ files)
     convert "$icon" rgba:- >/dev/null 2>"$work/convert.log" && [ ! -s "$work/convert.log" ] ||
       die "icon ${size}x$size does not decode cleanly: $(cat "$work/convert.log")"
   done
-  desktop=$work/prefix/share/applications/qirodemo.desktop
+  desktop=$work/prefix/share/applications/$app_id.desktop
   for line in '[Desktop Entry]' Type=Application Name=QIRODEMO Exec=qirodemo Icon=qirodemo Terminal=false \
               'Categories=Game;X-Demo;'; do
     grep -qxF "$line" "$desktop" || die "desktop entry lacks $line"
@@ -104,6 +112,20 @@ files)
     grep -qx "\.SH \"\?$section\"\?" <<<"$man" || die "manual page lacks the section $section"
   done
   grep -q "qirodemo $version" <<<"$man" || die "manual page does not name version $version"
+  man=$(gzip -dc "$work/prefix/share/man/man1/qirodemo-capture.1.gz") || die "capture's manual page does not decompress"
+  for section in NAME SYNOPSIS OPTIONS 'EXIT STATUS' FILES; do
+    grep -qx "\.SH \"\?$section\"\?" <<<"$man" || die "capture's manual page lacks the section $section"
+  done
+  grep -q "qirodemo $version" <<<"$man" || die "capture's manual page does not name version $version"
+  # The AppStream entry: valid, naming the installed desktop entry (validate-tree
+  # checks that it exists), with this version as a release.
+  metainfo=$work/prefix/share/metainfo/$app_id.metainfo.xml
+  appstreamcli validate-tree --no-net "$work/prefix" >"$work/appstream.log" 2>&1 ||
+    die "appstreamcli validate-tree: $(cat "$work/appstream.log")"
+  grep -qF "<release version=\"$version\"" "$metainfo" || die "the AppStream entry has no release $version"
+  grep -qF "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+    die "the AppStream entry does not name the desktop entry $app_id.desktop"
+  grep -qF "<project_license>MIT</project_license>" "$metainfo" || die "the AppStream entry does not name the licence"
   echo "ok: $(listing "$work/prefix" | wc -l) files and folders as expected, also staged under DESTDIR"
   ;;
 options)
@@ -157,6 +179,34 @@ launcher)
   play "$work/elsewhere/qd" / 960x720
   [ "$(listing "$work/moved")" = "$before" ] || die "running the demo changed the installed files"
   [ -z "$(ls -A "$work/elsewhere" | grep -v '^qd$')" ] || die "running the demo left files in the working folder"
+  ;;
+capture)
+  build=$2
+  install_to "$build" "$work/prefix"
+  before=$(listing "$work/prefix")
+  mkdir -p "$work/elsewhere/out"
+  # A relative OUTPUT is taken from the folder the command was started in.
+  (cd "$work/elsewhere" && "$work/prefix/bin/qirodemo-capture" --scale 1 out/short.mkv 12) \
+    >"$work/stdout" 2>"$work/stderr"
+  status=$?
+  [ "$status" -eq 0 ] || die "installed capture: status $status, error '$(cat "$work/stderr")'"
+  frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames,width,height \
+    -of csv=p=0 "$work/elsewhere/out/short.mkv")
+  [ "$frames" = "320,240,12" ] || die "installed capture wrote '$frames' (width, height, frames), not 320,240,12"
+  [ "$(ls -A "$work/elsewhere/out")" = short.mkv ] || die "the capture left other files: $(ls -A "$work/elsewhere/out")"
+  [ "$(listing "$work/prefix")" = "$before" ] || die "the capture changed the installed files"
+  # Without ffmpeg on PATH: one line naming the package to install, status 2,
+  # and no file.
+  mkdir "$work/nobin"
+  ln -s "$(command -v dirname)" "$(command -v readlink)" "$work/nobin/"
+  (cd "$work/elsewhere" && PATH=$work/nobin "$work/prefix/bin/qirodemo-capture" none.webm) \
+    >"$work/stdout" 2>"$work/stderr"
+  status=$?
+  [ "$status" -eq 2 ] && [ ! -s "$work/stdout" ] && [ "$(wc -l <"$work/stderr")" -eq 1 ] &&
+    grep -q "apt-get install ffmpeg" "$work/stderr" ||
+    die "without ffmpeg: status $status, output '$(cat "$work/stdout")', error '$(cat "$work/stderr")'"
+  [ -z "$(ls -A "$work/elsewhere" | grep -v '^out$')" ] || die "without ffmpeg, files were left: $(ls -A "$work/elsewhere")"
+  echo "ok: installed capture recorded from another folder; without ffmpeg one line and status 2"
   ;;
 play)
   start_xvfb 1024x768  # room for the window scaled three times (960 x 720)
