@@ -397,6 +397,11 @@ int capture_run(Run& r, const std::string& ffmpeg)
     frame_hook = nullptr;
     if (r.show_progress) std::fprintf(stderr, "\r\033[K");  // the progress line goes
 
+    // Interrupted, ffmpeg is stopped at once, before its inputs end: its
+    // file is thrown away, and it would report the picture they end in the
+    // middle of as a decoding error (or, when the terminal's signal reached
+    // it too, a second signal as failed writes).
+    if (interrupted && r.encoder.pid > 0) kill(r.encoder.pid, SIGKILL);
     const int status = encoder_finish(&r.encoder);
     if (interrupted) {
         remove_partial();

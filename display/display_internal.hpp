@@ -6,6 +6,14 @@
 // True while a screen record exists (created and not yet destroyed).
 bool screen_exists();
 
+struct SDL_Surface;
+// For tests of present paths that SDL's headless driver does not offer (a
+// window storing the bytes R, G, B, A): surface becomes the window surface,
+// its layout examined as after a mode change to the screen's current size.
+// The screen takes the surface: the next mode change or screen_destroy
+// passes it to SDL_FreeSurface. Does nothing without a screen or a surface.
+void screen_use_surface(SDL_Surface* surface);
+
 // The platform's half of a present, one implementation per platform chosen
 // by the build (the desktop's in display/native/, the browser's under web/).
 // A present begins: the browser page may time the presents from here.

@@ -92,6 +92,15 @@ bool has_rgba_layout(const SDL_Surface* surface, int32_t width, int32_t height)
     return has_layout(surface, width, height, 0x000000FF, 0x0000FF00, 0x00FF0000);
 }
 
+// Decides how the presents reach a new window surface of width x height.
+void examine_layout(const SDL_Surface* surface, int32_t width, int32_t height)
+{
+    double_buffered = (surface->flags & SDL_DOUBLEBUF) != 0;
+    direct_layout = has_image_layout(surface, width, height);
+    rgba_layout = !direct_layout && has_rgba_layout(surface, width, height);
+    palettized = surface->format->BytesPerPixel == 1;
+}
+
 // Copies count pixels 0x00RRGGBB into the byte order R, G, B, A, opaque.
 void copy_to_rgba(uint32_t* destination, const uint32_t* source, size_t count)
 {
@@ -200,6 +209,18 @@ bool screen_exists()
     return instance != nullptr;
 }
 
+void screen_use_surface(SDL_Surface* surface)
+{
+    if (instance == nullptr || surface == nullptr) {
+        return;
+    }
+    if (window_surface != nullptr) {
+        SDL_FreeSurface(window_surface);  // SDL ignores this for the window surface
+    }
+    window_surface = surface;
+    examine_layout(surface, instance->width, instance->height);
+}
+
 void screen_set_frame_rate(int32_t frames_per_second)
 {
     if (frames_per_second < 0 || frames_per_second > FRAME_CLOCK_MAX_RATE) {
@@ -247,10 +268,7 @@ void screen_set_mode(Screen* screen, int32_t width, int32_t height)
     screen->depth = surface->format->BitsPerPixel;
     screen->width = width;
     screen->height = height;
-    double_buffered = (surface->flags & SDL_DOUBLEBUF) != 0;
-    direct_layout = has_image_layout(surface, width, height);
-    rgba_layout = !direct_layout && has_rgba_layout(surface, width, height);
-    palettized = surface->format->BytesPerPixel == 1;
+    examine_layout(surface, width, height);
 }
 
 bool screen_is_open(const Screen* screen)

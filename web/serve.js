@@ -1,7 +1,8 @@
 // A static web server for the built page, bound to the loopback address only:
 //   node web/serve.js FOLDER [PORT]
 // Prints the address once it listens; stopped with Ctrl+C. Port 0 picks a
-// free port.
+// free port. Answers GET and HEAD only (405 otherwise); a path that does not
+// decode (a bad % escape, a NUL) gets 400, and one outside the folder 404.
 "use strict";
 const http = require("http");
 const fs = require("fs");
@@ -19,16 +20,27 @@ const TYPES = {
 function serve(root, port, host = "127.0.0.1") {
   root = path.resolve(root);
   const server = http.createServer((request, response) => {
+    if (request.method !== "GET" && request.method !== "HEAD") {
+      response.writeHead(405, { Allow: "GET, HEAD" }).end();
+      return;
+    }
     let name;
     try {
       name = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
     } catch {
+      response.writeHead(400).end();  // a bad % escape or one that is not UTF-8
+      return;
+    }
+    // No file name holds a NUL, and the file functions throw on one.
+    if (name.includes("\0")) {
       response.writeHead(400).end();
       return;
     }
     if (name.endsWith("/")) name += "index.html";
     const file = path.join(root, path.normalize(name));
-    if (!file.startsWith(root + path.sep) || (request.method !== "GET" && request.method !== "HEAD")) {
+    // A ".." left after decoding (sent as "..%2F" and the like) names nothing
+    // here, even where it would stay inside the folder.
+    if (name.split("/").includes("..") || !file.startsWith(root + path.sep)) {
       response.writeHead(404).end();
       return;
     }

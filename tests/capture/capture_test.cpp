@@ -3,10 +3,14 @@
 // from the same parts run here in-process, frame by frame, taken by this
 // test's own frame hook and its own pulls through the audio output's callback.
 // Every test runs in a process of its own, so the demo starts afresh each time.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <cstdlib>
@@ -15,6 +19,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture/capture.hpp"
@@ -191,6 +196,9 @@ struct ProbeCase {
     const char* video_codec;
     const char* audio_codec;
     int32_t audio_rate;
+    // A lossless track holds exactly this many values a frame; a lossy one
+    // (0 here) only lasts as long as the pictures, within a frame.
+    int32_t values_per_frame;
 };
 
 void PrintTo(const ProbeCase& c, std::ostream* os)
@@ -224,14 +232,20 @@ TEST_P(CaptureProbe, holds_every_frame_at_sixty_a_second_and_the_sound_as_long)
     EXPECT_EQ(sound["codec_name"], c.audio_codec);
     EXPECT_EQ(sound["sample_rate"], std::to_string(c.audio_rate));
 
-    const double sound_seconds = double(decoded_sound(file).size() / 2) / c.audio_rate;
-    EXPECT_NEAR(sound_seconds, frames / 60.0, 1 / 60.0);
+    const size_t values = decoded_sound(file).size() / 2;
+    if (c.values_per_frame > 0) {
+        EXPECT_EQ(values, size_t(frames) * size_t(c.values_per_frame));
+    } else {
+        EXPECT_NEAR(double(values) / c.audio_rate, frames / 60.0, 1 / 60.0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, CaptureProbe,
-                         ::testing::Values(ProbeCase{".webm", "", 3, "vp9", "opus", 48000},
-                                           ProbeCase{".mp4", "--scale 2", 2, "h264", "aac", 44100},
-                                           ProbeCase{".MKV", "--scale=1", 1, "ffv1", "flac", 44100}),
+                         // 44,100 values a second at 60 frames a second: 735 a frame, so
+                         // that an hour of video keeps its sound in step.
+                         ::testing::Values(ProbeCase{".webm", "", 3, "vp9", "opus", 48000, 0},
+                                           ProbeCase{".mp4", "--scale 2", 2, "h264", "aac", 44100, 0},
+                                           ProbeCase{".MKV", "--scale=1", 1, "ffv1", "flac", 44100, 735}),
                          [](const auto& info) { return std::string(info.param.ending + 1); });
 
 // On a terminal a progress line is redrawn in place and cleared at the end;
@@ -484,5 +498,86 @@ INSTANTIATE_TEST_SUITE_P(
                 "qirodemo-capture: ffmpeg stopped reading after # frames; DIR/demo.webm not written",
                 false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Interrupted ----------------------------------------------------------------
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    bool to_group;  // sent to the whole process group (ffmpeg too), as a terminal sends it
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CaptureSignal : public ::testing::TestWithParam<SignalCase> {};
+
+// A capture stopped half-way by a signal says so, ends with status 1 and
+// leaves its output folder as it was: no partial file, and an older file of
+// the same name untouched.
+TEST_P(CaptureSignal, ends_with_status_1_and_leaves_the_folder_as_it_was)
+{
+    const SignalCase& c = GetParam();
+    Folder scratch, logs;
+    const fs::path file = scratch.path / "demo.mkv";
+    const std::string older = "an older capture\n";
+    std::ofstream(file) << older;
+    const std::vector<std::string> before = scratch.names();
+    const fs::path out = logs.path / "stdout", err = logs.path / "stderr";
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setpgid(0, 0);
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
+        // Far more frames than it gets through before the signal comes.
+        execl(program.c_str(), program.c_str(), "--scale", "1", file.c_str(), "1000000", nullptr);
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    // Polls until done() holds, for at most 30 s.
+    auto wait_for = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    };
+    // Under way once ffmpeg has begun writing the new file beside the old.
+    const bool started = wait_for([&] {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(scratch.path))
+            if (entry.path() != file && entry.file_size(error) > 0 && !error) return true;
+        return false;
+    });
+    if (started) kill(c.to_group ? -pid : pid, c.signal);
+    int status = 0;
+    const bool ended = wait_for([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+        kill(-pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(started) << "the capture did not start writing: " << read_file(err);
+    ASSERT_TRUE(ended) << "the capture did not end after the signal";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(read_file(out), "");
+    const std::string said = read_file(err);
+    EXPECT_TRUE(matches(said, "qirodemo-capture: interrupted after # frames; " + file.string() + " not written\n"))
+        << said;
+    EXPECT_EQ(scratch.names(), before);
+    EXPECT_EQ(read_file(file), older);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CaptureSignal,
+                         ::testing::Values(SignalCase{"SIGINT_from_the_terminal", SIGINT, true},
+                                           SignalCase{"SIGTERM_from_kill", SIGTERM, false},
+                                           SignalCase{"SIGHUP_from_a_closed_terminal", SIGHUP, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

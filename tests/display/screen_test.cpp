@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "display/display_internal.hpp"
 #include "image/image.hpp"
 
 namespace {
@@ -237,6 +238,41 @@ TEST_F(ScreenTest, present_of_any_colour_is_exact_on_a_true_colour_window)
     screen_present(screen, image.get());
     for (int32_t i = 0; i < 256; ++i) {
         EXPECT_EQ(window_rgb(i % 16, i / 16), image->pixels[i] & 0xFFFFFF) << i;
+    }
+}
+
+// A window that stores its pixels as the bytes R, G, B, A (a browser
+// canvas's order), handed to the screen since SDL's headless driver offers
+// none: the copy and the exchange present both write every pixel in that
+// order, opaque whatever the image's unused top byte holds, and leave the
+// image as it was.
+TEST_F(ScreenTest, presents_to_an_rgba_window_write_red_green_blue_alpha)
+{
+    screen_set_mode(screen, 4, 2);
+    ImagePtr image = make_image(4, 2);
+    const uint32_t pixels[] = {0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFFFFFF, 0x000000, 0x80ABCDEF, 0xFF010203};
+    const Uint8 expected[] = {0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF,
+                              0x12, 0x34, 0x56, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0xFF,
+                              0xAB, 0xCD, 0xEF, 0xFF, 0x01, 0x02, 0x03, 0xFF};
+    std::memcpy(image->pixels, pixels, sizeof pixels);
+    struct Case {
+        const char* name;
+        std::function<void(Screen*, Image*)> present;
+    } const cases[] = {
+        {"copy", [](Screen* s, Image* i) { screen_present(s, i); }},
+        {"swap", [](Screen* s, Image* i) { screen_present_swap(s, i); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Bytes R, G, B, A on this little-endian machine; the screen owns it.
+        SDL_Surface* rgba =
+            SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 2, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
+        ASSERT_NE(rgba, nullptr);
+        std::memset(rgba->pixels, 0x55, static_cast<size_t>(rgba->pitch) * 2);
+        screen_use_surface(rgba);
+        c.present(screen, image.get());
+        EXPECT_EQ(std::memcmp(rgba->pixels, expected, sizeof expected), 0);
+        EXPECT_EQ(std::memcmp(image->pixels, pixels, sizeof pixels), 0);
     }
 }
 

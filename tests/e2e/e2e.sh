@@ -163,10 +163,16 @@ signals)
     [ -s "$work/stdout" ] && die "unexpected standard output: $(cat "$work/stdout")"
     echo "ok: SIG$sig: status $status, exit after ${exit_ms[$sig]} ms"
   done
-  # The fade is under way after one signal; a second one ends it at once.
+  # The fade is under way after one signal; a second one ends it at once:
+  # the demo is gone, shutdown included (about a quarter of a second), well
+  # within the fade's 1067 ms. The second signal goes out early in the fade,
+  # so a fade left to run its course could not end that soon.
+  fade_ms=1067
+  second_limit=600
   start_demo
   sleep 2
   shot before-signal && before=$("$check" brightness "$shots/before-signal.ppm") || die "no screenshot"
+  first=$(now_ms)
   kill -s TERM "$demo_pid"
   sleep 0.15
   shot fading && level=$("$check" brightness "$shots/fading.ppm") || die "no screenshot during the fade"
@@ -176,10 +182,13 @@ signals)
   kill -s INT "$demo_pid"
   wait_gone
   second_ms=$(( $(now_ms) - sent ))
+  into_fade=$(( sent - first ))
   [ "$status" -eq 143 ] || die "exit status $status after SIGTERM and SIGINT, not 143 (the first)"
-  [ "$second_ms" -lt "${exit_ms[TERM]}" ] ||
-    die "a second signal did not cut the fade short: $second_ms ms, one signal ${exit_ms[TERM]} ms"
-  echo "ok: fade from $before to $level after SIGTERM, a second signal ended it in $second_ms ms, status 143"
+  [ "$into_fade" -lt $(( fade_ms - second_limit )) ] ||
+    die "the second signal went out $into_fade ms into the fade, too late to tell whether it cut the fade short"
+  [ "$second_ms" -lt "$second_limit" ] ||
+    die "a second signal did not cut the fade short: gone $second_ms ms after it (sent $into_fade ms into the fade)"
+  echo "ok: fade from $before to $level after SIGTERM, a second signal $into_fade ms into it ended it in $second_ms ms, status 143"
   ;;
 pace)
   start_xvfb
