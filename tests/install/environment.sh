@@ -28,7 +28,7 @@ cp "$source_dir/run" "$work/source/run"
 printf '#!/bin/sh\nexit 0\n' >"$work/source/tools/install-deps"
 printf '#!/bin/sh\nexit 0\n' >"$work/bin/cmake"
 chmod +x "$work/source/tools/install-deps" "$work/bin/cmake"
-stand_in "$work/source/build/release/qirodemo"
+stand_in "$work/source/build/run/qirodemo"
 
 launchers=("$work/prefix/bin/qirodemo" "$work/source/run")
 # variable, the launchers' value, a value a user might set
