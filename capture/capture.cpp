@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "sound/sample_list.hpp"
 #include "text/font.hpp"
 #include "text/scroller.hpp"
 
@@ -294,13 +293,9 @@ struct Run {
     std::chrono::steady_clock::time_point last_progress;
 };
 
-Run* run = nullptr;
-
-// Leaves nothing behind when the process ends early (a ball picture that
-// vanished during the run ends the demo with std::exit).
-void remove_partial()
+// Stops ffmpeg and removes its temporary file, if any is left.
+void remove_partial(Run* run)
 {
-    if (!run) return;
     if (run->encoder.pid > 0) {
         kill(run->encoder.pid, SIGTERM);
         encoder_finish(&run->encoder);
@@ -309,8 +304,18 @@ void remove_partial()
     run->partial.clear();
 }
 
+// The run under way, for the one way out that passes no context: a ball
+// picture that vanished during the run ends the demo with std::exit, and
+// the exit handler then leaves nothing behind.
+Run* exiting_run = nullptr;
+
+void remove_partial_at_exit()
+{
+    if (exiting_run) remove_partial(exiting_run);
+}
+
 // The progress line, redrawn in place at most four times a second.
-void print_progress()
+void print_progress(Run* run)
 {
     const auto now = std::chrono::steady_clock::now();
     if (now - run->last_progress < std::chrono::milliseconds(250)) return;
@@ -323,9 +328,10 @@ void print_progress()
     std::fflush(stderr);
 }
 
-// Called after every present of a part.
-void take_frame()
+// Called after every present of a part, with the run.
+void take_frame(void* context)
 {
+    Run* run = static_cast<Run*>(context);
     std::vector<uint8_t> picture = encoder_buffer(&run->encoder, run->picture_size);
     // Little-endian 0x00RRGGBB pixels are the bytes B, G, R, 0 ("bgr0").
     std::memcpy(picture.data(), frame->pixels, run->picture_size);
@@ -336,7 +342,7 @@ void take_frame()
         return;
     }
     ++run->done;
-    if (run->show_progress) print_progress();
+    if (run->show_progress) print_progress(run);
     if (run->done >= run->capture.frames || interrupted) exit_request = EXIT_QUIT;
 }
 
@@ -374,7 +380,8 @@ int capture_run(Run& r, const std::string& ffmpeg)
 {
     const std::string output = r.capture.output;
     if (!make_partial(output, &r.partial)) return 2;
-    std::atexit(remove_partial);
+    exiting_run = &r;
+    std::atexit(remove_partial_at_exit);
 
     struct sigaction action{};
     action.sa_handler = on_signal;
@@ -385,7 +392,7 @@ int capture_run(Run& r, const std::string& ffmpeg)
     signal(SIGPIPE, SIG_IGN);
 
     if (!encoder_start(&r.encoder, ffmpeg_arguments(ffmpeg, r.capture, r.partial))) {
-        remove_partial();
+        remove_partial(&r);
         return 1;
     }
     r.show_progress = isatty(STDERR_FILENO);
@@ -393,8 +400,10 @@ int capture_run(Run& r, const std::string& ffmpeg)
     r.last_progress = r.start - std::chrono::seconds(1);  // the first frame shows at once
     exit_request = 0;
     frame_hook = take_frame;
+    frame_hook_context = &r;
     run_part_cycle();
     frame_hook = nullptr;
+    frame_hook_context = nullptr;
     if (r.show_progress) std::fprintf(stderr, "\r\033[K");  // the progress line goes
 
     // Interrupted, ffmpeg is stopped at once, before its inputs end: its
@@ -404,12 +413,12 @@ int capture_run(Run& r, const std::string& ffmpeg)
     if (interrupted && r.encoder.pid > 0) kill(r.encoder.pid, SIGKILL);
     const int status = encoder_finish(&r.encoder);
     if (interrupted) {
-        remove_partial();
+        remove_partial(&r);
         fail("interrupted after " + std::to_string(r.done) + " frames; " + output + " not written");
         return 1;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        remove_partial();
+        remove_partial(&r);
         std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
                                             : "signal " + std::to_string(WTERMSIG(status));
         if (WIFEXITED(status) && WEXITSTATUS(status) == 127) how += ", could not run it";
@@ -418,14 +427,14 @@ int capture_run(Run& r, const std::string& ffmpeg)
         return 1;
     }
     if (r.broken || r.done < r.capture.frames) {
-        remove_partial();
+        remove_partial(&r);
         fail("ffmpeg stopped reading after " + std::to_string(r.done) + " frames; " + output +
              " not written");
         return 1;
     }
     if (rename(r.partial.c_str(), output.c_str()) != 0) {
         const int error = errno;
-        remove_partial();
+        remove_partial(&r);
         fail("cannot write " + output + ": " + std::strerror(error));
         return 1;
     }
@@ -486,35 +495,6 @@ bool capture_parse(Capture* capture, int argc, char** argv)
     return true;
 }
 
-AudioOutput* capture_output_new()
-{
-    auto* output = static_cast<AudioOutput*>(std::calloc(1, sizeof(AudioOutput)));
-    if (!output) return nullptr;
-    output->rate = CAPTURE_SOUND_RATE;
-    output->bits = 16;
-    output->sign = 's';
-    output->byte_order = 'l';
-    output->queue = sample_list_new();
-    if (!output->queue) {
-        std::free(output);
-        return nullptr;
-    }
-    return output;
-}
-
-void capture_output_destroy(AudioOutput** owner)
-{
-    if (!owner || !*owner) return;
-    sample_list_destroy(&(*owner)->queue);
-    std::free(*owner);
-    *owner = nullptr;
-}
-
-namespace {
-int8_t stand_in_keys[KEYBOARD_BUFFER_SIZE];
-Keyboard stand_in_keyboard{stand_in_keys};
-}  // namespace
-
 bool capture_set_up()
 {
     frame = image_new();
@@ -523,19 +503,17 @@ bool capture_set_up()
         image_destroy(&frame);
         return fail("out of memory");
     }
-    // No device feeds this record: keyboard_poll leaves a record that is not
-    // the keyboard alone, so the key byte stays 0.
-    std::memset(stand_in_keys, 0, sizeof stand_in_keys);
-    keyboard = &stand_in_keyboard;
-    audio = capture_output_new();
+    // No keyboard: the demo reads no keys. The sound is pulled frame by
+    // frame from an output without a device.
+    keyboard = nullptr;
+    audio = audio_output_open_offline();
     if (!audio) return fail("out of memory");
     return load_contents();
 }
 
 void capture_tear_down()
 {
-    keyboard = nullptr;
-    capture_output_destroy(&audio);
+    audio_output_close(&audio);
     image_destroy(&frame);
     scroller_destroy(&scroller);
     font_destroy(&font);
@@ -565,9 +543,8 @@ int capture_main(int argc, char** argv)
         return 2;
     }
     r.picture_size = size_t(SCREEN_WIDTH) * SCREEN_HEIGHT * 4;
-    run = &r;
     const int status = capture_run(r, ffmpeg);
-    run = nullptr;
+    exiting_run = nullptr;
     capture_tear_down();
     return status;
 }

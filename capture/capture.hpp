@@ -9,8 +9,8 @@
 // ffmpeg enlarges the pictures by a whole factor, nearest-pixel.
 //
 // The demo's globals are set up here as the start-up would set them: frame,
-// keyboard (a record of its own that no device feeds) and audio (an output
-// with a play queue but no device). Everything runs on the main thread.
+// keyboard (none: the demo reads no keys) and audio (an output with a play
+// queue but no device). Everything runs on the main thread.
 #include <cstdint>
 
 #include "demo/demo.hpp"
@@ -47,15 +47,8 @@ CaptureContainer capture_container(const char* path);
 // Reads the arguments (argv[0] is the program) into capture. On bad input
 // prints one line on standard error naming the problem and gives false.
 bool capture_parse(Capture* capture, int argc, char** argv);
-// An output with an empty play queue and no device: nothing plays it unless
-// audio_output_fill is called by hand. Null when memory runs out.
-AudioOutput* capture_output_new();
-// Frees the output's queue (not its Samples) and the record, nulls *owner.
-// A null address or *owner does nothing.
-void capture_output_destroy(AudioOutput** owner);
-
-// Sets up the demo without devices: the frame, the keyboard record, the
-// output without a device, then load_contents. False after one line on
+// Sets up the demo without devices: the frame, no keyboard, an output
+// without a device (audio_output_open_offline), then load_contents. False after one line on
 // standard error (a missing data file names the file).
 bool capture_set_up();
 // Releases what capture_set_up made (the demo's own contents stay loaded).

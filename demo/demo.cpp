@@ -18,7 +18,8 @@ Image* logo = nullptr;
 Image* cylinder = nullptr;
 Image* strip = nullptr;
 Scroller* scroller = nullptr;
-void (*frame_hook)() = nullptr;
+void (*frame_hook)(void* context) = nullptr;
+void* frame_hook_context = nullptr;
 int quit_signals = 0;
 
 namespace {
@@ -216,14 +217,16 @@ void fade_out()
 void present_frame()
 {
     screen_present(screen, frame);
-    if (frame_hook) frame_hook();
+    if (frame_hook) frame_hook(frame_hook_context);
 }
 
 bool poll_keys()
 {
-    keyboard_poll(keyboard);
-    handle_key(keyboard->keys[0]);
-    keyboard->keys[0] = 0;
+    if (keyboard) {
+        keyboard_poll(keyboard);
+        handle_key(keyboard->keys[0]);
+        keyboard->keys[0] = 0;
+    }
     if (keyboard_signal() != 0) exit_request = EXIT_QUIT;
     if (exit_request & EXIT_QUIT) quit_signals = keyboard_signal_count();
     return exit_request != 0;

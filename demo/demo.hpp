@@ -37,7 +37,7 @@ extern uint8_t ball_switch;   // balls part: sprites frozen and hidden while 0
 extern uint8_t exit_request;
 extern Screen* screen;
 extern Image* frame;          // screen-sized; every part draws into it
-extern Keyboard* keyboard;
+extern Keyboard* keyboard;    // null: no keyboard device, no key is read (a capture)
 extern AudioOutput* audio;    // null when no sound device could be opened
 extern Font* font;
 extern Image* logo;
@@ -60,7 +60,10 @@ bool start_up();
 // Needs only the frame; a program without a window (a capture) calls it
 // after making the frame itself. False after one line on standard error.
 bool load_contents();
-// Fades to black and releases the objects in order.
+// Fades to black, then releases the font, the frame, the scroller, the
+// keyboard, the screen and the sound device, in that order. The rest of the
+// contents (the logo, the cylinder, the strip, the sounds) stay until the
+// process ends.
 void shut_down();
 // Balls part, ball scroller part, logo part, again and again, until a part
 // ends on a quit request; exit_request is then 1.
@@ -96,14 +99,21 @@ extern int quit_signals;
 void darken(Image* image, uint8_t step);
 
 // The frame tail, in two halves because the logo part draws between them.
-// present_frame shows the frame; poll_keys polls the keyboard, dispatches and
-// clears the key byte, and says whether the running part must stop. A caught
-// ending signal quits as Escape does.
+// Each part calls sound_step at its own place in its frame (the balls after
+// the keys, the ball scroller before them, the logo first of all): sound_step
+// draws random numbers from the same sequence as the parts' drawing, so its
+// place fixes every later frame's picture and sample event, and a part left
+// by a key skips what comes after the keys. The places are the parts' own.
+// present_frame shows the frame; poll_keys polls the keyboard (when there is
+// one), dispatches and clears the key byte, and says whether the running part
+// must stop. A caught ending signal quits as Escape does.
 void present_frame();
 bool poll_keys();
-// Called right after every present of a part, when set; tests use it to look
-// at the frame and to press keys at a chosen frame.
-extern void (*frame_hook)();
+// Called right after every present of a part, when set, with
+// frame_hook_context; tests use it to look at the frame and to press keys at
+// a chosen frame, and the capture to record each frame.
+extern void (*frame_hook)(void* context);
+extern void* frame_hook_context;
 
 // ---- Balls part ---------------------------------------------------------------
 struct Sprite {

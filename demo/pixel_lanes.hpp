@@ -1,9 +1,13 @@
 #pragma once
 // Eight pixels in one vector, for the demo's pixel loops that the compiler
-// would not vectorise on its own (or not without a scalar tail per row). Built
-// in functions marked IMAGE_PIXEL_LOOP, each operation is one AVX2
-// instruction; elsewhere two SSE2 ones. Vectors are passed by reference: by
-// value their layout would depend on the processor a function is built for.
+// would not vectorise on its own (or not without a scalar tail per row). The
+// vectors are the compilers' generic ones (GCC's and clang's vector_size), so
+// the same code builds wherever the demo does, and each target lowers them
+// to its own instructions: on x86-64, in functions marked IMAGE_PIXEL_LOOP,
+// one AVX2 instruction per operation, elsewhere two SSE2 ones; in the
+// browser, two WebAssembly SIMD128 ones (the web build's -msimd128). Vectors
+// are passed by reference: by value their layout would depend on the
+// processor a function is built for.
 #include <bit>
 #include <cstddef>
 #include <cstdint>

@@ -88,6 +88,33 @@ int32_t play_locked(SampleList* queue, int32_t position, uint8_t* buffer, int fr
     return position;
 }
 
+// The output that owns the sound device, if any; offline outputs have none
+// and their calls take no lock.
+AudioOutput* device_output = nullptr;
+
+void lock(const AudioOutput* out) {
+    if (out == device_output) SDL_LockAudio();
+}
+
+void unlock(const AudioOutput* out) {
+    if (out == device_output) SDL_UnlockAudio();
+}
+
+// A record with the device's format and an empty play queue (null when
+// memory for the record runs out; a missing queue is made by the first
+// queue call).
+AudioOutput* new_output() {
+    auto* out = static_cast<AudioOutput*>(std::calloc(1, sizeof(AudioOutput)));
+    if (!out) return nullptr;
+    out->rate = kRate;
+    out->bits = kBits;
+    out->sign = 's';
+    out->byte_order = 'l';
+    out->mute = 0;
+    out->queue = sample_list_new();
+    return out;
+}
+
 }  // namespace
 
 void audio_output_error() {}
@@ -97,21 +124,15 @@ AudioOutput* audio_output_open() {
         audio_output_error();
         return nullptr;
     }
-    auto* out = static_cast<AudioOutput*>(std::calloc(1, sizeof(AudioOutput)));
-    if (!out) {
-        audio_output_error();
-        return nullptr;
-    }
     // The record is complete before the device exists: the library's audio
     // thread may call the callback as soon as SDL_OpenAudio has started it
     // (sdl12-compat keeps the 1.2 pause state outside any lock), so nothing
     // the callback reads is written unlocked after this point.
-    out->rate = kRate;
-    out->bits = kBits;
-    out->sign = 's';
-    out->byte_order = 'l';
-    out->mute = 0;
-    out->queue = sample_list_new();  // a missing queue is made by the first queue call
+    AudioOutput* out = new_output();
+    if (!out) {
+        audio_output_error();
+        return nullptr;
+    }
     SDL_AudioSpec desired{};
     desired.freq = kRate;
     desired.format = AUDIO_S16LSB;
@@ -125,22 +146,36 @@ AudioOutput* audio_output_open() {
         audio_output_error();
         return nullptr;
     }
+    device_output = out;
     SDL_PauseAudio(0);
+    return out;
+}
+
+AudioOutput* audio_output_open_offline() {
+    AudioOutput* out = new_output();
+    if (!out || !out->queue) {
+        if (out) std::free(out);
+        audio_output_error();
+        return nullptr;
+    }
     return out;
 }
 
 void audio_output_close(AudioOutput** owner) {
     if (!owner || !*owner) return audio_output_error();
-    // Pause, then take and release the audio lock: a callback that was still
-    // running has finished, and no new one starts. The device is closed
-    // outside the lock, since closing destroys the lock itself (destroying
-    // it while held is undefined, and the lock is gone before an unlock).
-    // Closing also waits for the audio thread to end.
-    SDL_PauseAudio(1);
-    SDL_LockAudio();
-    SDL_UnlockAudio();
-    SDL_CloseAudio();
     AudioOutput* out = *owner;
+    if (out == device_output) {
+        // Pause, then take and release the audio lock: a callback that was
+        // still running has finished, and no new one starts. The device is
+        // closed outside the lock, since closing destroys the lock itself
+        // (destroying it while held is undefined, and the lock is gone before
+        // an unlock). Closing also waits for the audio thread to end.
+        SDL_PauseAudio(1);
+        SDL_LockAudio();
+        SDL_UnlockAudio();
+        SDL_CloseAudio();
+        device_output = nullptr;
+    }
     sample_list_destroy(&out->queue);
     std::free(out);
     *owner = nullptr;
@@ -148,10 +183,10 @@ void audio_output_close(AudioOutput** owner) {
 
 void audio_output_queue(AudioOutput* output, Sample* sample) {
     if (!output || !sample) return audio_output_error();
-    SDL_LockAudio();
+    lock(output);
     if (!output->queue) output->queue = sample_list_new();
     sample_list_append(output->queue, sample);
-    SDL_UnlockAudio();
+    unlock(output);
 }
 
 void audio_output_fill(void* userdata, uint8_t* buffer, int len) {
@@ -173,9 +208,9 @@ int32_t audio_output_position(const AudioOutput* output) {
 
 int32_t audio_output_queue_count(const AudioOutput* output) {
     if (!output) { audio_output_error(); return 0; }
-    SDL_LockAudio();
+    lock(output);
     const int32_t count = output->queue ? output->queue->count : 0;
-    SDL_UnlockAudio();
+    unlock(output);
     return count;
 }
 
@@ -206,10 +241,10 @@ AudioOutput* audio_output_copy(const AudioOutput* output) {
 
 void audio_output_lock(AudioOutput* output) {
     if (!output) return audio_output_error();
-    SDL_LockAudio();
+    lock(output);
 }
 
 void audio_output_unlock(AudioOutput* output) {
     if (!output) return audio_output_error();
-    SDL_UnlockAudio();
+    unlock(output);
 }

@@ -44,10 +44,16 @@ void audio_output_error();
 // sounds silence). Null when SDL_Init or SDL_OpenAudio fails or memory runs
 // out; nothing is printed.
 AudioOutput* audio_output_open();
+// An output like audio_output_open's, with an empty play queue, but without
+// a device and without touching SDL: nothing plays it, and the caller pulls
+// its values through audio_output_fill (a recording made faster than real
+// time). Everything runs on the caller's thread, so no call on it takes the
+// audio lock. audio_output_close frees it. Null when memory runs out.
+AudioOutput* audio_output_open_offline();
 // Pauses the device, waits on the audio lock for a callback still running,
 // closes the device (outside the lock, which closing destroys), frees the
-// queue (not its Samples) and the record, and nulls *owner. A null address
-// or a null *owner does nothing.
+// queue (not its Samples) and the record, and nulls *owner; an offline output
+// has no device to close. A null address or a null *owner does nothing.
 void audio_output_close(AudioOutput** owner);
 // Appends sample to the play queue under the audio lock, creating the queue
 // when there is none. The same Sample may be queued many times; each entry
@@ -84,6 +90,6 @@ AudioOutput* audio_output_copy(const AudioOutput* output);
 // Take and release the library's audio lock, which the callback holds while
 // it runs: a caller that rewrites the values of a queued Sample does so
 // between the two, and the callback then waits at most for that pass. A null
-// output (no device) does nothing.
+// or offline output (no device) does nothing.
 void audio_output_lock(AudioOutput* output);
 void audio_output_unlock(AudioOutput* output);

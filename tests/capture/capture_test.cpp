@@ -142,7 +142,7 @@ Reference* reference = nullptr;
 int32_t reference_done = 0;
 bool reference_taken = false;  // the demo's state carries over: one reference a process
 
-void take_reference()
+void take_reference(void*)
 {
     uint8_t bytes[CAPTURE_VALUES_PER_FRAME * 2] = {};
     audio_output_fill(audio, bytes, sizeof bytes);

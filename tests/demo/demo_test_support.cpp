@@ -7,7 +7,7 @@ namespace {
 std::function<void(int)> current_script;
 int frame_number = 0;
 
-void call_script()
+void call_script(void*)
 {
     if (current_script) current_script(frame_number);
     ++frame_number;

@@ -51,6 +51,18 @@ TEST(KeyTable, each_key_acts_once_through_the_frame_tail)
     }
 }
 
+TEST(KeyTable, without_a_keyboard_no_key_is_read_and_requests_still_end_the_part)
+{
+    Keyboard* own = keyboard;
+    keyboard = nullptr;
+    exit_request = 0;
+    EXPECT_FALSE(poll_keys());
+    exit_request = EXIT_NEXT_PART;
+    EXPECT_TRUE(poll_keys());
+    exit_request = 0;
+    keyboard = own;
+}
+
 TEST(KeyTable, key_pressed_and_released_between_polls_does_nothing)
 {
     exit_request = 0;
@@ -125,7 +137,7 @@ TEST(PartCycle, space_moves_on_through_the_cycle_and_escape_quits)
     static int* counter;
     record = &seen;
     counter = &frame_in_part;
-    frame_hook = [] {
+    frame_hook = [](void*) {
         PartSeen part = running_part();
         if (record->empty() || record->back() != part) {
             record->push_back(part);
@@ -200,7 +212,7 @@ TEST_F(EndingSignals, a_signal_ends_the_cycle_in_the_running_part)
         number = c.number;
         // Raised in the second part, which must not hand over to the third.
         // Should the signal be missed, q ends the cycle a little later.
-        frame_hook = [] {
+        frame_hook = [](void*) {
             if (!colour_strip) return;
             ++frames;
             if (frames == 3) raise(number);

@@ -77,7 +77,7 @@ TEST(StartUpDeathTest, a_sound_file_the_wav_reader_refuses_is_named_and_ends_the
             sample_destroy(&master);
             for (Sample*& sound : samples) sample_destroy(&sound);
             // Should the start-up pass, the first frame ends the demo at once.
-            frame_hook = [] { std::_Exit(3); };
+            frame_hook = [](void*) { std::_Exit(3); };
             std::exit(demo_main());
         },
         testing::ExitedWithCode(2), "qirodemo: snd/sample-7\\.wav: missing or not a readable sound file");

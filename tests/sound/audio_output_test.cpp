@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -194,6 +195,29 @@ TEST_F(FillTest, queue_creates_a_missing_queue) {
     sample_list_destroy(&out.queue);
     audio_output_queue(&out, make(1));
     EXPECT_EQ(audio_output_queue_count(&out), 1);
+}
+
+TEST(AudioOutputOffline, the_caller_pulls_the_queued_values_and_close_frees_the_output) {
+    AudioOutput* out = audio_output_open_offline();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->rate, 44100);
+    EXPECT_EQ(out->bits, 16);
+    Sample* s = ramp(3, 0x0102);
+    audio_output_queue(out, s);
+    audio_output_queue(out, s);
+    EXPECT_EQ(audio_output_queue_count(out), 2);
+    audio_output_lock(out);  // no device: nothing to wait for
+    audio_output_unlock(out);
+    uint8_t bytes[8] = {};
+    audio_output_fill(out, bytes, sizeof bytes);
+    const uint8_t expected[8] = {0x02, 0x01, 0x03, 0x01, 0x04, 0x01, 0x02, 0x01};
+    EXPECT_EQ(std::memcmp(bytes, expected, sizeof bytes), 0);
+    EXPECT_EQ(audio_output_position(out), 1);
+    EXPECT_EQ(audio_output_queue_count(out), 1);
+    audio_output_close(&out);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(s->count, 3) << "the queued sample is not the output's";
+    sample_destroy(&s);
 }
 
 TEST(AudioOutputGeneric, trivial_operations) {
