@@ -1,6 +1,11 @@
 # Sourced by the scripts that run the real program on a private Xvfb display:
 # a scratch folder $work, removed at exit together with the display and the
 # program ($xvfb_pid, $demo_pid), die, and start_xvfb.
+#
+# Sourcing it takes over two things of the sourcing script: its EXIT trap
+# (set here to cleanup; a script that needs its own must call cleanup from
+# it) and, once start_xvfb runs, its file descriptor 3 (where Xvfb writes the
+# display's number).
 work=$(mktemp -d)
 xvfb_pid=
 demo_pid=

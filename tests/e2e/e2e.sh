@@ -203,7 +203,9 @@ pace)
   for sync in 0 1; do
     # Started here rather than by start_demo, whose search for the window
     # looks only every half second: the part begins as the window opens.
-    SDL12COMPAT_SYNC_TO_VBLANK=$sync "$demo" >"$work/stdout" 2>"$work/stderr" &
+    # Raised above other work where the user may (root, as in CI): the test
+    # times the program's clock, not the machine's load.
+    SDL12COMPAT_SYNC_TO_VBLANK=$sync nice -n -10 "$demo" >"$work/stdout" 2>"$work/stderr" &
     demo_pid=$!
     limit=$(( $(now_ms) + 20000 ))
     wid=
