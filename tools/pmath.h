@@ -108,6 +108,15 @@ inline double asin_small(double x)
     return x + x * z * p;
 }
 
+// 1 / (2n + 3) for n = 0 .. 12: the odd terms of atanh after the first.
+constexpr std::array<double, 13> log_coefficients()
+{
+    std::array<double, 13> c{};
+    for (int n = 0; n < 13; ++n) c[std::size_t(n)] = 1.0 / (2 * n + 3);
+    return c;
+}
+inline constexpr auto LOG_C = log_coefficients();
+
 }  // namespace pmath_detail
 
 // e^x; 0 below -708, infinity above 709.
@@ -151,8 +160,8 @@ inline double pmath_log(double x)
     // log m = 2 atanh s = 2 (s + s^3/3 + s^5/5 + ...), s = (m - 1) / (m + 1), |s| < 0.172.
     const double s = (m - 1.0) / (m + 1.0);
     const double z = s * s;
-    double p = 1.0 / 27.0;
-    for (int n = 12; n >= 1; --n) p = p * z + 1.0 / (2 * n + 1);
+    double p = LOG_C[12];
+    for (int n = 11; n >= 0; --n) p = p * z + LOG_C[std::size_t(n)];
     const double log_m = 2.0 * s + 2.0 * s * z * p;
     return e * LN2_HI + (e * LN2_LO + log_m);
 }
@@ -203,7 +212,13 @@ inline double pmath_cos(double x)
     }
 }
 
-inline double pmath_tan(double x) { return pmath_sin(x) / pmath_cos(x); }
+inline double pmath_tan(double x)
+{
+    using namespace pmath_detail;
+    int q = 0;
+    const double r = reduce_half_pi(x, &q);
+    return q % 2 == 0 ? sin_kernel(r) / cos_kernel(r) : -cos_kernel(r) / sin_kernel(r);
+}
 
 // Hyperbolic tangent, from e^(-2|x|) (or e^(-2|x|) - 1 near 0); exactly +-1
 // beyond |x| = 22.

@@ -178,11 +178,15 @@ struct Lfsr {
 struct Svf {
     double ic1 = 0.0, ic2 = 0.0;
     double low = 0.0, band = 0.0, high = 0.0;
+    double tuned_hz = -1.0, g = 0.0;  // the last cutoff and its warped gain
 
     void run(double x, double hz, double q)
     {
         hz = std::clamp(hz, 10.0, 0.45 * RATE);
-        const double g = pmath_tan(PI * hz / RATE);
+        if (hz != tuned_hz) {
+            tuned_hz = hz;
+            g = pmath_tan(PI * hz / RATE);
+        }
         const double k = 1.0 / q;
         const double a1 = 1.0 / (1.0 + g * (g + k));
         const double a2 = g * a1;
