@@ -10,14 +10,29 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 inline constexpr double PMATH_PI = 3.14159265358979323846;
 
 namespace pmath_detail {
+
+// The bits of a double and back, through memcpy: not every C++ library the
+// generators are built with has std::bit_cast.
+inline uint64_t bits_of(double x)
+{
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+inline double double_of(uint64_t b)
+{
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
 
 // 1/n! for n = 0 .. N, each from the one before by one correctly rounded division.
 template <int N>
@@ -41,7 +56,7 @@ inline constexpr double PIO2_2 = 6.07710050630396597660e-11;
 inline constexpr double PIO2_3 = 2.02226624871116645580e-21;
 
 // 2^k for -1022 <= k <= 1023, built from its bits.
-inline double pow2i(int k) { return std::bit_cast<double>(uint64_t(k + 1023) << 52); }
+inline double pow2i(int k) { return double_of(uint64_t(k + 1023) << 52); }
 
 // sin r and cos r for |r| <= pi / 4 (a little more is harmless), Taylor series
 // to r^17 and r^16, whose next terms are below 1e-18.
@@ -150,9 +165,9 @@ inline double pmath_log(double x)
         e = -54;
     }
     // x = 2^e m with m in [sqrt(1/2), sqrt(2)).
-    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    const uint64_t bits = bits_of(x);
     e += int((bits >> 52) & 0x7FF) - 1023;
-    double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+    double m = double_of((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
     if (m > 1.41421356237309504880) {
         m *= 0.5;
         ++e;
