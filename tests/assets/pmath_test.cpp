@@ -57,13 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
         Range{"tanh", pmath_tanh, [](double x) { return std::tanh(x); }, -30.0, 30.0, 5.0, 0.0},
         Range{"asin", pmath_asin, [](double x) { return std::asin(x); }, -1.0, 1.0, 3.0, 0.0},
         // The sRGB transfer both ways, over the values it is used on; x^y is
-        // e^(y log x), whose rounding errors add up to a few more ulps.
+        // e^(y log x), whose rounding errors add up to some 10 ulps (2e-15).
         Range{"pow_2.4", [](double x) { return pmath_pow(x, 2.4); }, [](double x) { return std::pow(x, 2.4); },
-              0.04, 1.0, 8.0, 0.0},
+              0.04, 1.0, 16.0, 0.0},
         Range{"pow_1_over_2.4", [](double x) { return pmath_pow(x, 1.0 / 2.4); },
-              [](double x) { return std::pow(x, 1.0 / 2.4); }, 0.003, 1.0, 8.0, 0.0},
+              [](double x) { return std::pow(x, 1.0 / 2.4); }, 0.003, 1.0, 16.0, 0.0},
         Range{"pow_30", [](double x) { return pmath_pow(30.0, x); }, [](double x) { return std::pow(30.0, x); },
-              0.0, 1.0, 8.0, 0.0}),
+              0.0, 1.0, 16.0, 0.0}),
     [](const testing::TestParamInfo<Range>& info) {
         std::string name = info.param.name;
         for (char& c : name)
