@@ -19,10 +19,11 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# With the web build's code generation options (SIMD, bulk memory).
 # NODERAWFS: the program's files are the host's. SINGLE_FILE: the wasm is
 # inside the .js, which node then never tries to fetch.
 for tool in gfxgen sndgen; do
-  em++ -std=c++20 -O2 -ffp-contract=off -sNODERAWFS=1 -sSINGLE_FILE=1 \
+  em++ -std=c++20 -O2 -msimd128 -mbulk-memory -ffp-contract=off -sNODERAWFS=1 -sSINGLE_FILE=1 \
     -o "$work/$tool.js" "$src/tools/$tool.cpp"
 done
 
