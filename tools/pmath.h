@@ -132,6 +132,27 @@ constexpr std::array<double, 13> log_coefficients()
 }
 inline constexpr auto LOG_C = log_coefficients();
 
+// 2^(j/32) for j = 0 .. 31, each as e^(j ln 2 / 32) by its Taylor series
+// summed from the smallest term up, evaluated by the compiler.
+constexpr std::array<double, 32> exp2_32()
+{
+    std::array<double, 32> t{};
+    for (int j = 0; j < 32; ++j) {
+        const double x = j * (LN2_HI / 32.0) + j * (LN2_LO / 32.0);
+        std::array<double, 30> terms{};
+        double term = 1.0;
+        for (int n = 0; n < 30; ++n) {
+            terms[std::size_t(n)] = term;
+            term = term * x / (n + 1);
+        }
+        double sum = 0.0;
+        for (int n = 29; n >= 0; --n) sum += terms[std::size_t(n)];
+        t[std::size_t(j)] = sum;
+    }
+    return t;
+}
+inline constexpr auto EXP2_32 = exp2_32();
+
 }  // namespace pmath_detail
 
 // e^x; 0 below -708, infinity above 709.
@@ -141,15 +162,19 @@ inline double pmath_exp(double x)
     if (x != x) return x;
     if (x > 709.0) return std::numeric_limits<double>::infinity();
     if (x < -708.0) return 0.0;
-    // x = k ln 2 + r, |r| <= ln 2 / 2; e^r by its Taylor series to r^13.
-    const double k = std::floor(x * 1.44269504088896338700 + 0.5);
-    const double r = (x - k * LN2_HI) - k * LN2_LO;
-    double p = INV_FACT[13];
-    for (int n = 12; n >= 2; --n) p = p * r + INV_FACT[std::size_t(n)];
-    const double er = 1.0 + (r + r * r * p);
-    // k may be 1024 just below the top of the range: scale in two steps.
-    const int ki = int(k);
-    return ki > 1000 ? er * pow2i(ki - 1000) * pow2i(1000) : er * pow2i(ki);
+    // x = (32 m + j) ln 2 / 32 + r with 0 <= j < 32 and |r| <= ln 2 / 64, so
+    // e^x = 2^m 2^(j/32) e^r, and e^r by its Taylor series to r^7.
+    const double k = std::floor(x * (32.0 * 1.44269504088896338700) + 0.5);
+    const double r = (x - k * (LN2_HI / 32.0)) - k * (LN2_LO / 32.0);
+    double p = INV_FACT[7];
+    for (int n = 6; n >= 2; --n) p = p * r + INV_FACT[std::size_t(n)];
+    const int64_t ki = int64_t(k);
+    const int j = int(((ki % 32) + 32) % 32);
+    const int m = int((ki - j) / 32);
+    const double t = EXP2_32[std::size_t(j)];
+    const double er = t + t * (r + r * r * p);
+    // m may be 1024 just below the top of the range: scale in two steps.
+    return m > 1000 ? er * pow2i(m - 1000) * pow2i(1000) : er * pow2i(m);
 }
 
 // Natural logarithm; -infinity at 0, NaN below 0, infinity at infinity.
