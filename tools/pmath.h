@@ -5,8 +5,9 @@
 // wherever they run (g++ with glibc, Emscripten with its own libc), as long as
 // the compiler does not fuse multiply-adds: build with -ffp-contract=off.
 //
-// Accuracy is within a few units in the last place over the ranges the
-// generators use; arguments are finite unless a function says otherwise.
+// Accuracy is within a few units in the last place (x^y: about ten) over the
+// ranges the generators use; arguments are finite unless a function says
+// otherwise.
 #pragma once
 
 #include <array>
@@ -46,7 +47,8 @@ constexpr std::array<double, N + 1> inverse_factorials()
 
 inline constexpr auto INV_FACT = inverse_factorials<21>();
 
-// ln 2 in two parts: k * LN2_HI is exact for |k| < 2048.
+// ln 2 in two parts: LN2_HI has 32 significant bits, so k * LN2_HI (and
+// k * LN2_HI / 32) is exact for |k| < 2^21.
 inline constexpr double LN2_HI = 6.93147180369123816490e-01;
 inline constexpr double LN2_LO = 1.90821492927058770002e-10;
 
