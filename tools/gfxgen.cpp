@@ -6,7 +6,9 @@
 // With --icons it draws instead the program's icon from the logo, as
 //   qirodemo-32.png, qirodemo-64.png, qirodemo-256.png   RGBA, square
 // Everything is computed from fixed numbers: no randomness, no input files.
-// Colours are rounded once, at the end, to the nearest 8-bit value.
+// Colours are rounded once, at the end, to the nearest 8-bit value. Powers and
+// arc sines come from pmath.h, not the C library, so every platform draws the
+// same bytes (compiled with -ffp-contract=off).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pmath.h"
 
 namespace {
 
@@ -156,11 +160,11 @@ Rgb mix(Rgb a, Rgb b, double t) { return a * (1.0 - t) + b * t; }
 double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
 
 // sRGB transfer, both ways, on values in 0..1.
-double to_linear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
+double to_linear(double v) { return v <= 0.04045 ? v / 12.92 : pmath_pow((v + 0.055) / 1.055, 2.4); }
 double to_display(double v)
 {
     v = clamp01(v);
-    return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
+    return v <= 0.0031308 ? v * 12.92 : 1.055 * pmath_pow(v, 1.0 / 2.4) - 0.055;
 }
 
 Rgb from_hex(uint32_t c)
@@ -561,10 +565,10 @@ Rgb chrome(Vec n)
     Rgb env;
     if (elevation >= 0.0) {
         const Rgb horizon{0.92, 0.96, 1.0}, zenith{0.03, 0.12, 0.55};
-        env = mix(horizon, zenith, std::pow(std::min(elevation, 1.0), 0.55));
+        env = mix(horizon, zenith, pmath_pow(std::min(elevation, 1.0), 0.55));
     } else {
         const Rgb horizon{0.015, 0.01, 0.02}, far{0.75, 0.42, 0.18};
-        env = mix(horizon, far, std::pow(std::min(-elevation, 1.0), 0.7));
+        env = mix(horizon, far, pmath_pow(std::min(-elevation, 1.0), 0.7));
     }
     // The sun up left makes a spot on the end caps; a long lamp above the
     // viewer makes the streak along the top of the tube.
@@ -605,7 +609,7 @@ Picture draw_tube()
         const Vec n{u, v, std::sqrt(1.0 - rr)};
         // Position on the surface: along the axis, and the arc from the top.
         const double sx = px - text_left;
-        const double sy = radius * (std::asin(v) + reach);
+        const double sy = radius * (pmath_asin(v) + reach);
         if (u == 0.0) {
             if (row_ink(name, sx, sy) != Ink::none) return paint(n, red);
             for (int k = 0; k < 8; ++k) {

@@ -15,7 +15,9 @@
 // as a canonical 44-byte-header PCM WAV: mono, 16 bits, 44100 values per
 // second, exactly 44100 values.
 //
-// Only integer seeds feed the noise; the output is the same on every run.
+// Only integer seeds feed the noise, and every sine, exponential and power
+// comes from pmath.h rather than the C library, so the output is the same on
+// every run and on every platform (compiled with -ffp-contract=off).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -25,6 +27,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "pmath.h"
 
 namespace {
 
@@ -37,7 +41,7 @@ constexpr double TWO_PI = 2.0 * PI;
 using Buffer = std::vector<double>;
 
 // Pitch of a MIDI note number in equal temperament, A4 = 440 Hz.
-double note_hz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+double note_hz(double note) { return 440.0 * pmath_exp2((note - 69.0) / 12.0); }
 
 // The notes in use, all from A minor pentatonic.
 enum Note : int {
@@ -110,7 +114,7 @@ struct Osc {
     }
     double sine(double hz)
     {
-        const double v = std::sin(TWO_PI * phase);
+        const double v = pmath_sin(TWO_PI * phase);
         advance(hz / RATE);
         return v;
     }
@@ -174,11 +178,15 @@ struct Lfsr {
 struct Svf {
     double ic1 = 0.0, ic2 = 0.0;
     double low = 0.0, band = 0.0, high = 0.0;
+    double tuned_hz = -1.0, g = 0.0;  // the last cutoff and its warped gain
 
     void run(double x, double hz, double q)
     {
         hz = std::clamp(hz, 10.0, 0.45 * RATE);
-        const double g = std::tan(PI * hz / RATE);
+        if (hz != tuned_hz) {
+            tuned_hz = hz;
+            g = pmath_tan(PI * hz / RATE);
+        }
         const double k = 1.0 / q;
         const double a1 = 1.0 / (1.0 + g * (g + k));
         const double a2 = g * a1;
@@ -196,14 +204,14 @@ struct Svf {
 
 // ---- Envelopes ----------------------------------------------------------------
 
-double decay(double t, double tau) { return std::exp(-t / tau); }
+double decay(double t, double tau) { return pmath_exp(-t / tau); }
 
 // 0 to 1 along a raised-cosine curve over `length` seconds.
 double smooth_rise(double t, double length)
 {
     if (t <= 0.0) return 0.0;
     if (t >= length) return 1.0;
-    return 0.5 - 0.5 * std::cos(PI * t / length);
+    return 0.5 - 0.5 * pmath_cos(PI * t / length);
 }
 
 // Attack, then held until `gate`, then released, all linear-ish and smooth.
@@ -224,7 +232,7 @@ void kick(Buffer& out, double step, double gain, double tau, uint32_t seed)
     auto hp = std::make_shared<Svf>();
     add_voice(out, step, 6.0 * tau + 0.05, [=](double t) {
         const double hz = 55.0 + 175.0 * decay(t, 0.03) + 30.0 * decay(t, 0.12);
-        const double body = std::tanh(2.2 * osc->sine(hz) * decay(t, tau)) / std::tanh(2.2);
+        const double body = pmath_tanh(2.2 * osc->sine(hz) * decay(t, tau)) / pmath_tanh(2.2);
         hp->run(noise->next(), 3000.0, 0.7);
         return gain * (body + 0.25 * hp->high * decay(t, 0.004));
     });
@@ -367,9 +375,9 @@ void mono_line(Buffer& out, const std::vector<Line>& line, const MonoPatch& p, d
         const double t_note = (step - cur->start) * STEP / RATE;             // since this note began
         const double gate = (cur->start + cur->length - env_start) * STEP / RATE;
         const double amp = gate_env(t, p.attack, gate, p.release) * (p.amp_tau > 0 ? decay(t, p.amp_tau) : 1.0);
-        const double k = p.glide > 0 ? 1.0 - std::exp(-1.0 / (p.glide * RATE)) : 1.0;
+        const double k = p.glide > 0 ? 1.0 - pmath_exp(-1.0 / (p.glide * RATE)) : 1.0;
         pitch += (cur->note - pitch) * k;
-        const double vib = p.vibrato * smooth_rise(t_note - 0.12, 0.1) * std::sin(TWO_PI * 5.5 * t_note);
+        const double vib = p.vibrato * smooth_rise(t_note - 0.12, 0.1) * pmath_sin(TWO_PI * 5.5 * t_note);
         const double hz = note_hz(pitch + vib);
         double v = 0.0;
         switch (p.wave) {
@@ -384,7 +392,7 @@ void mono_line(Buffer& out, const std::vector<Line>& line, const MonoPatch& p, d
         const double accent = 0.55 + 0.45 * cur->accent;
         f.run(v, p.cutoff + p.env_amount * accent * decay(t, p.env_tau), p.q);
         double y = f.low;
-        if (p.drive > 0) y = std::tanh(p.drive * y) / std::tanh(p.drive);
+        if (p.drive > 0) y = pmath_tanh(p.drive * y) / pmath_tanh(p.drive);
         out[std::size_t(i)] += gain * accent * amp * y;
     }
 }
@@ -398,7 +406,7 @@ void saw_note(Buffer& out, double step, double seconds, double hz, double gain, 
     Lfsr rng(seed);
     for (Osc& o : *oscs) o.phase = rng.uniform();
     auto f = std::make_shared<Svf>();
-    const double d = std::pow(2.0, detune_cents / 1200.0);
+    const double d = pmath_exp2(detune_cents / 1200.0);
     add_voice(out, step, seconds, [=](double t) {
         const double v = ((*oscs)[0].saw(hz / d) + (*oscs)[1].saw(hz) + (*oscs)[2].saw(hz * d)) / 3.0;
         f->run(v, cutoff + sweep * decay(t, sweep_tau), 0.9);
@@ -428,7 +436,7 @@ void bell(Buffer& out, double step, double hz, double gain, double tau)
         const double index = 0.4 + 3.5 * decay(t, 0.12);
         const double m = mod->sine(hz * 3.5);
         // Phase modulation of the carrier by the modulator.
-        const double v = std::sin(TWO_PI * car->phase + index * m);
+        const double v = pmath_sin(TWO_PI * car->phase + index * m);
         car->advance(hz / RATE);
         return gain * v * decay(t, tau);
     });
@@ -617,7 +625,7 @@ Buffer pad_pump()
     uint32_t seed = 150;
     for (int n : {A3, E4, G4, C5}) {
         saw_note(b, 0, 1.0, note_hz(n), 1.0, 1300.0, 0.0, 1.0, 11.0, seed++, [](double t) {
-            const double x = std::fmod(t, 0.5);
+            const double x = t - 0.5 * std::floor(2.0 * t);
             return smooth_rise(x, 0.2) * (1.0 - smooth_rise(x - 0.43, 0.065));
         });
     }
@@ -636,8 +644,8 @@ Buffer pad_strings()
         const double hz = note_hz(n);
         lfo_phase += 0.23;
         add_voice(b, 0, 1.0, [=](double t) {
-            const double vib = 1.0 + 0.003 * std::sin(TWO_PI * (5.0 * t + lfo_phase));
-            const double width = 0.5 + 0.2 * std::sin(TWO_PI * (3.0 * t + lfo_phase));
+            const double vib = 1.0 + 0.003 * pmath_sin(TWO_PI * (5.0 * t + lfo_phase));
+            const double width = 0.5 + 0.2 * pmath_sin(TWO_PI * (3.0 * t + lfo_phase));
             const double v = 0.5 * a->pulse(hz * vib, width) + 0.5 * c->saw(hz * 1.004 / vib);
             f->run(v, 2600.0, 0.8);
             return f->low * smooth_rise(t, 0.35) * (1.0 - smooth_rise(t - 0.7, 0.28));
@@ -711,7 +719,7 @@ Buffer lead_chip()
         const double hz = note_hz(h.note);
         add_voice(b, h.step, gate + 0.03, [=](double t) {
             const double octave = int(t * 50.0 * 2.0) % 2 ? 0.5 : 1.0;
-            const double vib = 1.0 + 0.004 * smooth_rise(t - 0.1, 0.05) * std::sin(TWO_PI * 6.0 * t);
+            const double vib = 1.0 + 0.004 * smooth_rise(t - 0.1, 0.05) * pmath_sin(TWO_PI * 6.0 * t);
             f->run(osc->pulse(hz * octave * vib, 0.125), 6000.0, 0.7);
             return gate_env(t, 0.003, gate, 0.02) * f->low;
         });
@@ -728,8 +736,8 @@ Buffer fx_riser()
     auto saw = std::make_shared<Osc>();
     auto g = std::make_shared<Svf>();
     add_voice(b, 0, 1.0, [=](double t) {
-        f->run(noise->next(), 300.0 * std::pow(30.0, t), 3.0);
-        g->run(saw->saw(note_hz(A3) * std::pow(8.0, t)), 3000.0, 0.8);
+        f->run(noise->next(), 300.0 * pmath_pow(30.0, t), 3.0);
+        g->run(saw->saw(note_hz(A3) * pmath_pow(8.0, t)), 3000.0, 0.8);
         const double amp = t * t * (1.0 - smooth_rise(t - 0.975, 0.02));
         return amp * (f->band + 0.35 * g->low);
     });
@@ -761,7 +769,7 @@ Buffer fx_impact()
     add_voice(b, 0, 1.0, [=](double t) {
         f->run(noise->next(), 200.0 + 7000.0 * decay(t, 0.15), 1.2);
         const double sweep = 0.35 * f->band * decay(t, 0.2);
-        const double low = std::tanh(2.0 * boom->sine(45.0 + 70.0 * decay(t, 0.08)) * decay(t, 0.22)) / std::tanh(2.0);
+        const double low = pmath_tanh(2.0 * boom->sine(45.0 + 70.0 * decay(t, 0.08)) * decay(t, 0.22)) / pmath_tanh(2.0);
         return 0.8 * low + sweep;
     });
     return b;

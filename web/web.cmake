@@ -46,9 +46,9 @@ set(web_snd ${CMAKE_BINARY_DIR}/snd/sample-0.wav)
 foreach(tool gfxgen sndgen)
   add_custom_command(OUTPUT ${host_tools}/${tool}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${host_tools}
-    COMMAND ${QIRO_HOST_CXX} -std=c++20 -O2 -o ${host_tools}/${tool}
+    COMMAND ${QIRO_HOST_CXX} -std=c++20 -O2 -ffp-contract=off -o ${host_tools}/${tool}
             ${PROJECT_SOURCE_DIR}/tools/${tool}.cpp
-    DEPENDS ${PROJECT_SOURCE_DIR}/tools/${tool}.cpp
+    DEPENDS ${PROJECT_SOURCE_DIR}/tools/${tool}.cpp ${PROJECT_SOURCE_DIR}/tools/pmath.h
     COMMENT "Compiling ${tool} for the build machine")
 endforeach()
 add_custom_command(OUTPUT ${web_gfx}
