@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr int32_t kRate = 44100;
-constexpr int32_t kBits = 16;
-constexpr Uint16 kFramesPerBuffer = 4096;
+constexpr int32_t RATE = 44100;
+constexpr int32_t BITS = 16;
+constexpr Uint16 FRAMES_PER_BUFFER = 4096;
 
 // The fields both threads touch, always accessed whole. A standard library
 // without std::atomic_ref (Emscripten's, for the browser, where the callback
@@ -106,8 +106,8 @@ void unlock(const AudioOutput* out) {
 AudioOutput* new_output() {
     auto* out = static_cast<AudioOutput*>(std::calloc(1, sizeof(AudioOutput)));
     if (!out) return nullptr;
-    out->rate = kRate;
-    out->bits = kBits;
+    out->rate = RATE;
+    out->bits = BITS;
     out->sign = 's';
     out->byte_order = 'l';
     out->mute = 0;
@@ -134,10 +134,10 @@ AudioOutput* audio_output_open() {
         return nullptr;
     }
     SDL_AudioSpec desired{};
-    desired.freq = kRate;
+    desired.freq = RATE;
     desired.format = AUDIO_S16LSB;
     desired.channels = 1;
-    desired.samples = kFramesPerBuffer;
+    desired.samples = FRAMES_PER_BUFFER;
     desired.callback = audio_output_fill;
     desired.userdata = out;
     if (SDL_OpenAudio(&desired, nullptr) < 0) {

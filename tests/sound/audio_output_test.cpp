@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint8_t kHandedOver = 0xAA;  // what the "library" put in the buffer
+constexpr uint8_t HANDED_OVER = 0xAA;  // what the "library" put in the buffer
 
 // A Sample holding start, start + 1, ... (count values).
 Sample* ramp(int32_t count, int32_t start) {
@@ -40,7 +40,7 @@ protected:
         return owned.back();
     }
     std::vector<uint8_t> fill(int len) {
-        std::vector<uint8_t> buffer(static_cast<size_t>(len), kHandedOver);
+        std::vector<uint8_t> buffer(static_cast<size_t>(len), HANDED_OVER);
         audio_output_fill(&out, buffer.data(), len);
         return buffer;
     }
@@ -130,7 +130,7 @@ TEST_F(FillTest, odd_length_leaves_last_byte_as_handed_over) {
     audio_output_queue(&out, make(10000, 1));
     const auto buf = fill(8191);
     EXPECT_EQ(frame(buf, 4094), 4095);
-    EXPECT_EQ(buf[8190], kHandedOver);
+    EXPECT_EQ(buf[8190], HANDED_OVER);
     EXPECT_EQ(audio_output_position(&out), 4095);
 }
 
@@ -183,10 +183,10 @@ TEST_F(FillTest, rejected_arguments_change_nothing) {
     audio_output_queue(nullptr, make(1));
     EXPECT_EQ(audio_output_queue_count(&out), 0);
     audio_output_fill(nullptr, nullptr, 8);
-    std::vector<uint8_t> buffer(4, kHandedOver);
+    std::vector<uint8_t> buffer(4, HANDED_OVER);
     audio_output_fill(&out, buffer.data(), 0);
     audio_output_fill(&out, buffer.data(), -4);
-    EXPECT_EQ(buffer, std::vector<uint8_t>(4, kHandedOver));
+    EXPECT_EQ(buffer, std::vector<uint8_t>(4, HANDED_OVER));
     EXPECT_EQ(audio_output_position(nullptr), 0);
     EXPECT_EQ(audio_output_queue_count(nullptr), 0);
 }

@@ -39,8 +39,8 @@ void put32(Bytes& b, int64_t v) {
 struct Wav {
     std::string riff = "RIFF", wave = "WAVE", fmt = "fmt ", data = "data";
     int format = 1, channels = 1, bits = 16;
-    static constexpr int64_t kPayloadLength = INT64_MIN;
-    int64_t size = kPayloadLength;  // the size field; by default the data's length
+    static constexpr int64_t PAYLOAD_LENGTH = INT64_MIN;
+    int64_t size = PAYLOAD_LENGTH;  // the size field; by default the data's length
     Bytes bytes() const {
         return header() + payload;
     }
@@ -56,7 +56,7 @@ struct Wav {
         put16(b, channels * bits / 8);
         put16(b, bits);
         b += data;
-        put32(b, size == kPayloadLength ? static_cast<int64_t>(payload.size()) : size);
+        put32(b, size == PAYLOAD_LENGTH ? static_cast<int64_t>(payload.size()) : size);
         return b;
     }
     Bytes payload;
@@ -552,7 +552,7 @@ TEST_F(SampleFileTest, raw_with_unknown_width_reads_nothing_and_fails) {
 
 // ---- Writers --------------------------------------------------------------------
 
-const Bytes kSamHead = "SAM\nbinary\nsigned\nbits 16\nlittle endian\nchanels 1\n";
+const Bytes SAM_HEAD = "SAM\nbinary\nsigned\nbits 16\nlittle endian\nchanels 1\n";
 
 TEST_F(SampleFileTest, sam_writer_forms) {
     struct Case {
@@ -561,8 +561,8 @@ TEST_F(SampleFileTest, sam_writer_forms) {
         Bytes expected;
     };
     const Case cases[] = {
-        {'b', true, kSamHead + "2\n" + Bytes("\x01\x00\xFE\xFF", 4)},
-        {'B', true, kSamHead + "2\n" + Bytes("\x01\x00\xFE\xFF", 4)},
+        {'b', true, SAM_HEAD + "2\n" + Bytes("\x01\x00\xFE\xFF", 4)},
+        {'B', true, SAM_HEAD + "2\n" + Bytes("\x01\x00\xFE\xFF", 4)},
         {'a', true, "SAM\nASCII\nsigned\nbits 16\nlittle endian\nchanels 1\n2\n1\n-2\n"},
         {'x', false, "SAM\nsigned\nbits 16\nlittle endian\nchanels 1\n2\n"},
     };
@@ -645,8 +645,8 @@ TEST_F(SampleFileTest, save_chooses_writer_by_ending) {
     const Case cases[] = {
         {"x.wav", "8\n" + Bytes("\x07", 1)},
         {"x.RAW", "SAM\nbinary\n1\n8\n" + Bytes("\x07", 1)},
-        {"x.sam", kSamHead + "1\n" + Bytes("\x07\x00", 2)},
-        {"x.txt", kSamHead + "1\n" + Bytes("\x07\x00", 2)},
+        {"x.sam", SAM_HEAD + "1\n" + Bytes("\x07\x00", 2)},
+        {"x.txt", SAM_HEAD + "1\n" + Bytes("\x07\x00", 2)},
     };
     for (const Case& c : cases) {
         set_values({7});
@@ -662,7 +662,7 @@ TEST_F(SampleFileTest, save_chooses_writer_by_ending) {
     sf->file = std::fopen(target.c_str(), "wb");
     ASSERT_TRUE(sample_file_save(sf));
     EXPECT_EQ(sf->file, nullptr);
-    EXPECT_EQ(read(target), kSamHead + "1\n" + Bytes("\x07\x00", 2));
+    EXPECT_EQ(read(target), SAM_HEAD + "1\n" + Bytes("\x07\x00", 2));
     EXPECT_FALSE(sample_file_save(sf));  // neither path nor file
 }
 
