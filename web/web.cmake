@@ -151,6 +151,11 @@ function(qiro_web_finish)
               ${CMAKE_BINARY_DIR}/gfx ${CMAKE_BINARY_DIR}/browser-shots
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(web_browser PROPERTIES TIMEOUT 400)
+    add_test(NAME web_viewer
+      COMMAND ${PROJECT_SOURCE_DIR}/web/test/browser-test --viewer ${QIRO_WEB_SITE} ${QIRO_SHOTCHECK}
+              ${CMAKE_BINARY_DIR}/viewer-shots
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(web_viewer PROPERTIES TIMEOUT 400)
     add_test(NAME web_pace
       COMMAND ${PROJECT_SOURCE_DIR}/web/test/browser-test --pace ${QIRO_WEB_SITE}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -144,12 +144,12 @@ async function partsAndSound(browser, url) {
   const errors = [];
   page.on("pageerror", (error) => errors.push(String(error)));
   await page.goto(url);
-  await until("the start screen", 20000, async () => (await overlayText(page)) === "click or press a key to start");
+  await until("the start screen", 20000, async () => (await overlayText(page)) === "click or press Enter to start");
   await page.screenshot({ path: path.join(shots, "page-start.png") });
   // The picture is the largest whole multiple of 320 x 240 that fits.
   const fit = await page.evaluate(() => {
     const canvas = document.getElementById("screen").getBoundingClientRect();
-    const stage = document.getElementById("stage").getBoundingClientRect();
+    const stage = document.getElementById("view").getBoundingClientRect();
     return { width: canvas.width, height: canvas.height, room: [stage.width, stage.height] };
   });
   const scale = fit.width / 320;
@@ -242,7 +242,7 @@ async function withoutAudio(browser, url) {
     delete window.webkitAudioContext;
   });
   await page.goto(url);
-  await until("the start screen", 20000, async () => (await overlayText(page)) === "click or press a key to start");
+  await until("the start screen", 20000, async () => (await overlayText(page)) === "click or press Enter to start");
   await page.click("#overlay");
   await until("presents", 10000, () => page.evaluate(() => window.qiroFrames.length > 30));
   const notice = await page.evaluate(() => {
