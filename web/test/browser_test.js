@@ -254,15 +254,23 @@ async function withoutAudio(browser, url) {
   // The fullscreen button shows the picture alone, scaled to the screen; a
   // double click on it goes back; the keys stay with the demo.
   await page.click("#fullscreen");
-  const full = await until("fullscreen", 5000, () => page.evaluate(() => {
-    const element = document.fullscreenElement;
-    const canvas = document.getElementById("screen").getBoundingClientRect();
-    return element && { id: element.id, width: canvas.width, room: [innerWidth, innerHeight] };
-  }));
+  // (The picture is sized once the page has laid itself out anew.)
+  const fullFits = (full) => {
+    const scale = full.width / 320;
+    return full.id === "stage" && Number.isInteger(scale) && scale > 1 &&
+           (320 * (scale + 1) > full.room[0] || 240 * (scale + 1) > full.room[1]);
+  };
+  let full = {};
+  await until("fullscreen", 5000, async () => {
+    full = await page.evaluate(() => {
+      const element = document.fullscreenElement;
+      const canvas = document.getElementById("screen").getBoundingClientRect();
+      return { id: element && element.id, width: canvas.width, room: [innerWidth, innerHeight] };
+    });
+    return fullFits(full);
+  }).catch(() => {});
   const fullScale = full.width / 320;
-  check(full.id === "stage" && Number.isInteger(fullScale) &&
-        (320 * (fullScale + 1) > full.room[0] || 240 * (fullScale + 1) > full.room[1]),
-        `fullscreen shows ${full.id}, the picture ${full.width} wide in ${full.room.join(" x ")}`);
+  check(fullFits(full), `fullscreen shows ${full.id}, the picture ${full.width} wide in ${full.room.join(" x ")}`);
   await page.click("#screen", { count: 2 });
   await until("the end of fullscreen", 5000, () => page.evaluate(() => !document.fullscreenElement));
   await press(page, "q");

@@ -79,6 +79,20 @@ function wholeAndLargest(m, what) {
   return n;
 }
 
+// wholeAndLargest once the page has laid itself out anew after a change of
+// size (a resize, a turn, fullscreen): tried for up to 3 s.
+async function settled(page, what) {
+  const end = Date.now() + 3000;
+  for (;;) {
+    try {
+      return wholeAndLargest(await measure(page), what);
+    } catch (error) {
+      if (!(error instanceof Failure) || Date.now() > end) throw error;
+      await sleep(50);
+    }
+  }
+}
+
 // [device pixel ratio] x [landscape, portrait] x [in the page, fullscreen].
 async function pictureSizes(browser, url) {
   const page = await browser.newPage();
@@ -90,13 +104,13 @@ async function pictureSizes(browser, url) {
       await page.setViewport({ width, height, deviceScaleFactor: ratio });
       await sleep(100);
       const what = `${width} x ${height} at ${ratio}`;
-      const inPage = wholeAndLargest(await measure(page), what);
+      const inPage = await settled(page, what);
       // (On a small window the button is in the folded help.)
       await page.evaluate(() => { document.getElementById("help").open = true; });
       await page.click("#fullscreen");
       await until("fullscreen", 5000, () => page.evaluate(() => !!document.fullscreenElement));
       await sleep(100);
-      const full = wholeAndLargest(await measure(page), `${what}, fullscreen`);
+      const full = await settled(page, `${what}, fullscreen`);
       await page.evaluate(() => document.exitFullscreen());
       await until("the end of fullscreen", 5000, () => page.evaluate(() => !document.fullscreenElement));
       seen.push(`${ratio}/${width > height ? "landscape" : "portrait"}: ${inPage}, ${full} full`);
@@ -157,7 +171,7 @@ async function phone(browser, url) {
   check(layout.hint === "or double-tap the picture", `the fullscreen hint says "${layout.hint}"`);
   check(layout.controls.length === 9 && layout.controls.every(([, w, h]) => w >= 44 && h >= 44),
         `the controls are too small or missing: ${JSON.stringify(layout.controls)}`);
-  const portrait = wholeAndLargest(await measure(page), "the phone upright");
+  const portrait = await settled(page, "the phone upright");
 
   // A tap starts the demo.
   await page.tap("#overlay");
@@ -186,7 +200,7 @@ async function phone(browser, url) {
   // Turned: the picture grows to what fits beside the controls.
   await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true });
   await sleep(300);
-  const landscape = wholeAndLargest(await measure(page), "the phone turned");
+  const landscape = await settled(page, "the phone turned");
   await page.screenshot({ path: path.join(shots, "phone-landscape.png") });
 
   // A double tap on the picture: fullscreen, and again: back.
@@ -202,7 +216,7 @@ async function phone(browser, url) {
   await doubleTap();
   await until("fullscreen after a double tap", 5000, () => page.evaluate(() => !!document.fullscreenElement));
   await sleep(200);
-  const full = wholeAndLargest(await measure(page), "the phone turned, fullscreen");
+  const full = await settled(page, "the phone turned, fullscreen");
   await sleep(500);
   await doubleTap();
   await until("the end of fullscreen after a double tap", 5000, () => page.evaluate(() => !document.fullscreenElement));
