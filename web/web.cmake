@@ -106,9 +106,9 @@ function(qiro_web_finish)
     # pointers never reach such a wait, which keeps the instrumentation small.
     -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1
     -sALLOW_MEMORY_GROWTH=1
-    # The page starts the program on the viewer's first click or key (the
-    # browser allows sound only after one) through an asynchronous call of
-    # main, whose promise tells the page that the demo has ended.
+    # The page starts the program on the viewer's first click, tap, Enter or
+    # Space (the browser allows sound only after one) through an asynchronous
+    # call of main, whose promise tells the page that the demo has ended.
     -sINVOKE_RUN=0
     -sEXPORTED_RUNTIME_METHODS=ccall
     -sENVIRONMENT=web
