@@ -37,7 +37,8 @@
 
   // The largest whole number of device pixels per demo pixel that fits the
   // view, at least 1, so that every demo pixel is equally wide. The canvas's
-  // corner is put on a device pixel too.
+  // corner is put on a device pixel too. Both go into a transform: lengths in
+  // the layout are kept in 64ths of a CSS pixel, too coarse for 7 / 3, say.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const room = view.getBoundingClientRect();
@@ -47,10 +48,7 @@
     const height = 240 * scale / ratio;
     const left = Math.round((room.left + (room.width - width) / 2) * ratio) / ratio - room.left;
     const top = Math.round((room.top + (room.height - height) / 2) * ratio) / ratio - room.top;
-    canvas.style.width = `${width}px`;
-    canvas.style.height = `${height}px`;
-    canvas.style.left = `${left}px`;
-    canvas.style.top = `${top}px`;
+    canvas.style.transform = `translate(${left}px, ${top}px) scale(${scale / ratio})`;
     canvas.dataset.scale = String(scale);
   }
   // Window sizes, fullscreen, the help folding and the device pixel ratio

@@ -93,11 +93,72 @@ async function settled(page, what) {
   }
 }
 
+// The page as the screen shows it: a screenshot of the picture in device
+// pixels, over a checkerboard of demo pixels drawn on the canvas. Gives the
+// lengths of the runs of one colour along the middle row and column, the
+// partial ones at the edges left out.
+async function shownRuns(page) {
+  const clip = await page.evaluate(() => {
+    const box = document.getElementById("screen").getBoundingClientRect();
+    return { x: box.x, y: box.y, width: box.width, height: box.height };
+  });
+  const png = await page.screenshot({ clip, encoding: "base64" });
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const runs = (pixels) => {
+      const lengths = [];
+      let length = 0;
+      for (let i = 0; i < pixels.length; i += 4) {
+        const lit = pixels[i] > 127;
+        if (i > 0 && lit !== pixels[i - 4] > 127) {
+          lengths.push(length);
+          length = 0;
+        }
+        length++;
+      }
+      return lengths.slice(1);
+    };
+    return {
+      across: runs(context.getImageData(0, Math.floor(image.height / 2), image.width, 1).data),
+      down: runs(context.getImageData(Math.floor(image.width / 2), 0, 1, image.height).data),
+    };
+  }, png);
+}
+
+// Every demo pixel the same n device pixels wide and high on the screen.
+async function evenPixels(page, n, what) {
+  const { across, down } = await shownRuns(page);
+  check(across.length > 100 && across.every((length) => length === n) && down.length > 70 && down.every((length) => length === n),
+        `${what}: demo pixels shown ${[...new Set(across)].join(", ")} device pixels wide and ` +
+        `${[...new Set(down)].join(", ")} high, not all ${n}`);
+}
+
 // [device pixel ratio] x [landscape, portrait] x [in the page, fullscreen].
 async function pictureSizes(browser, url) {
   const page = await browser.newPage();
   await page.goto(url);
   await until("the start screen", 20000, async () => /start/.test(await overlayText(page)));
+  // A checkerboard of demo pixels on the canvas, the start screen out of the way.
+  await page.evaluate(() => {
+    document.getElementById("overlay").hidden = true;
+    const context = document.getElementById("screen").getContext("2d");
+    const board = context.createImageData(320, 240);
+    for (let y = 0; y < 240; y++) {
+      for (let x = 0; x < 320; x++) {
+        const i = 4 * (y * 320 + x);
+        board.data.fill((x + y) % 2 ? 255 : 0, i, i + 3);
+        board.data[i + 3] = 255;
+      }
+    }
+    context.putImageData(board, 0, 0);
+  });
   const seen = [];
   for (const ratio of [1, 1.25, 1.5, 2, 3]) {
     for (const [width, height] of [[1000, 560], [560, 1000]]) {
@@ -105,19 +166,21 @@ async function pictureSizes(browser, url) {
       await sleep(100);
       const what = `${width} x ${height} at ${ratio}`;
       const inPage = await settled(page, what);
+      await evenPixels(page, inPage, what);
       // (On a small window the button is in the folded help.)
       await page.evaluate(() => { document.getElementById("help").open = true; });
       await page.click("#fullscreen");
       await until("fullscreen", 5000, () => page.evaluate(() => !!document.fullscreenElement));
       await sleep(100);
       const full = await settled(page, `${what}, fullscreen`);
+      await evenPixels(page, full, `${what}, fullscreen`);
       await page.evaluate(() => document.exitFullscreen());
       await until("the end of fullscreen", 5000, () => page.evaluate(() => !document.fullscreenElement));
       seen.push(`${ratio}/${width > height ? "landscape" : "portrait"}: ${inPage}, ${full} full`);
     }
   }
   await page.close();
-  console.log(`ok: whole device pixels per demo pixel, the largest that fits (${seen.join("; ")})`);
+  console.log(`ok: whole device pixels per demo pixel, the largest that fits, each demo pixel as wide on the screen (${seen.join("; ")})`);
 }
 
 // The scroller's text is drawn in the colours of its bars (demo/tables.hpp)
