@@ -1,33 +1,71 @@
-// The page's side of the demo: sizes the picture, shows the start screen,
-// starts the program on the viewer's first click or key (browsers allow
-// sound only after one), and tells when the program has ended.
+// The page's side of the demo: sizes the picture in whole device pixels,
+// shows the start screen, starts the program on the viewer's first click, tap,
+// Enter or Space (browsers allow sound only after one), passes the demo's
+// keys (and the on-screen controls) to the program and leaves every other key
+// to the browser, pauses the sound with the page, and tells when the program
+// has ended.
 "use strict";
 
 (function () {
   const stage = document.getElementById("stage");
+  const view = document.getElementById("view");
   const canvas = document.getElementById("screen");
   const overlay = document.getElementById("overlay");
   const message = document.getElementById("message");
   const again = document.getElementById("again");
   const fullscreen = document.getElementById("fullscreen");
+  const fullscreenHint = document.getElementById("fullscreen-hint");
   const notice = document.getElementById("notice");
+  const help = document.getElementById("help");
+  const pad = document.getElementById("pad");
 
   // loading, ready, running, ended
   let state = "loading";
   let lastError = "";
+
+  // A touch screen gets the on-screen controls and texts that say "tap".
+  const touch = navigator.maxTouchPoints > 0 || matchMedia("(any-pointer: coarse)").matches;
+  document.documentElement.classList.toggle("touch", touch);
+  pad.hidden = !touch;
+  fullscreenHint.textContent = touch ? "or double-tap the picture" : "or double-click the picture";
+  const startText = touch ? "tap to start" : "click or press Enter to start";
 
   function say(text) {
     message.textContent = text;
     overlay.hidden = false;
   }
 
-  // The largest whole multiple of 320 x 240 that fits, at least 1.
+  // The largest whole number of device pixels per demo pixel that fits the
+  // view, at least 1, so that every demo pixel is equally wide. The canvas's
+  // corner is put on a device pixel too. Both go into a transform: lengths in
+  // the layout are kept in 64ths of a CSS pixel, too coarse for 7 / 3, say.
   function fit() {
-    const scale = Math.max(1, Math.floor(Math.min(stage.clientWidth / 320, stage.clientHeight / 240)));
-    canvas.style.setProperty("--scale", String(scale));
+    const ratio = window.devicePixelRatio || 1;
+    const room = view.getBoundingClientRect();
+    // The small allowance keeps 1279.9999 device pixels from counting as 1279.
+    const scale = Math.max(1, Math.floor(Math.min(room.width * ratio / 320, room.height * ratio / 240) + 1e-6));
+    const width = 320 * scale / ratio;
+    const height = 240 * scale / ratio;
+    const left = Math.round((room.left + (room.width - width) / 2) * ratio) / ratio - room.left;
+    const top = Math.round((room.top + (room.height - height) / 2) * ratio) / ratio - room.top;
+    canvas.style.transform = `translate(${left}px, ${top}px) scale(${scale / ratio})`;
+    canvas.dataset.scale = String(scale);
   }
+  // Window sizes, fullscreen, the help folding and the device pixel ratio
+  // (a zoom, a move to another screen) all change the view or its pixels.
+  if (window.ResizeObserver) new ResizeObserver(fit).observe(view);
   window.addEventListener("resize", fit);
   document.addEventListener("fullscreenchange", fit);
+  (function watchRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`)
+      .addEventListener("change", () => { fit(); watchRatio(); }, { once: true });
+  })();
+
+  // The help folds away on small screens; its summary opens it again.
+  const small = matchMedia("(max-width: 600px), (max-height: 500px)");
+  const foldHelp = () => { help.open = !small.matches; };
+  small.addEventListener("change", foldHelp);
+  foldHelp();
   fit();
 
   // For measuring the frame work and the pace in the browser, the times of
@@ -37,12 +75,83 @@
   const frames = [];
   window.qiroFrames = frames;
 
-  // Keys the demo uses must not scroll the page or press a focused button.
-  const demoKeys = new Set([" ", "Escape", "q", "Q", "3", "6", "7", "u", "i", "o", "p"]);
+  // The keys the demo uses, with the key codes SDL's layer reads. Only these
+  // reach the program: SDL's layer would cancel every key it sees.
+  const KEY_CODES = { " ": 32, Escape: 27, q: 81, Q: 81, "3": 51, "6": 54, "7": 55, u: 85, i: 73, o: 79, p: 80 };
+  // SDL's key listeners, registered on this stand-in instead of the document.
+  const sdl = {};
+  const keyTarget = {
+    addEventListener: (type, listener) => { sdl[type] = listener; },
+    removeEventListener: (type) => { delete sdl[type]; },
+  };
+  const toSdl = (event) => { if (sdl[event.type]) sdl[event.type](event); };
+
+  // The on-screen controls' presses, for the tests: [key, down, up] in
+  // performance.now() times.
+  const keyLog = [];
+  window.qiroKeys = keyLog;
+
+  // The demo looks at the keys once a frame, and a press and a release
+  // between two looks count as no key: a control holds its key at least this
+  // long (6 frames at 60 Hz, 3 at 30 Hz).
+  const HOLD_MS = 100;
+
+  // Presses key for the program; the returned function releases it, once it
+  // has been held HOLD_MS.
+  function holdKey(key) {
+    const synthetic = (type) => ({ type, key, keyCode: KEY_CODES[key], location: 0, preventDefault() {} });
+    const entry = [key, performance.now(), 0];
+    keyLog.push(entry);
+    toSdl(synthetic("keydown"));
+    return () => {
+      const left = entry[1] + HOLD_MS - performance.now();
+      setTimeout(() => {
+        entry[2] = performance.now();
+        toSdl(synthetic("keyup"));
+      }, Math.max(0, left));
+    };
+  }
+
+  // Audio contexts the program opens, so that the page can suspend them
+  // while it is hidden and close them after the end.
+  const audioContexts = [];
+  for (const name of ["AudioContext", "webkitAudioContext"]) {
+    const Original = window[name];
+    if (typeof Original !== "function") continue;
+    window[name] = class extends Original {
+      constructor(...args) {
+        super(...args);
+        audioContexts.push(this);
+      }
+    };
+  }
+  const suspendedHere = new Set();
+  document.addEventListener("visibilitychange", () => {
+    if (document.hidden) {
+      for (const context of audioContexts) {
+        if (context.state === "running") {
+          suspendedHere.add(context);
+          context.suspend().catch(() => {});
+        }
+      }
+    } else {
+      // The sound goes on with the first picture.
+      requestAnimationFrame(() => {
+        if (document.hidden) return;
+        for (const context of suspendedHere) {
+          if (state === "running" && context.state === "suspended") context.resume().catch(() => {});
+        }
+        suspendedHere.clear();
+      });
+    }
+  });
 
   function ended(status) {
     if (state === "ended") return;
     state = "ended";
+    for (const context of audioContexts) {
+      if (context.state !== "closed") context.close().catch(() => {});
+    }
     if (status === 1 || status === 0) {
       say("The demo has ended.");
     } else {
@@ -57,7 +166,6 @@
     if (event) event.preventDefault();
     state = "running";
     overlay.hidden = true;
-    canvas.focus();
     // Runs until the first present, then in steps, one per animation frame.
     Module.ccall("main", "number", ["number", "number"], [0, 0], { async: true })
       .then(ended, (error) => {
@@ -69,6 +177,7 @@
 
   window.Module = {
     canvas: canvas,
+    keyboardListeningElement: keyTarget,
     print: (text) => console.log(text),
     printErr: (text) => {
       console.warn(text);
@@ -84,7 +193,7 @@
     },
     onRuntimeInitialized: () => {
       state = "ready";
-      say("click or press a key to start");
+      say(startText);
     },
     onExit: (status) => ended(status),
     onAbort: (what) => {
@@ -106,36 +215,106 @@
     screenIsReadOnly: true,
   };
 
-  overlay.addEventListener("click", start);
-  window.addEventListener("keydown", (event) => {
+  overlay.addEventListener("click", (event) => {
+    if (event.target !== again) start(event);
+  });
+  // On the document, so that the demo's keys are cancelled before anything
+  // on the window sees them. A focused control keeps its own keys on the
+  // start screen (Enter on the Fullscreen button presses that button).
+  document.addEventListener("keydown", (event) => {
+    const modified = event.ctrlKey || event.altKey || event.metaKey;
     if (state === "ready") {
-      if (event.ctrlKey || event.altKey || event.metaKey) return;
-      start(event);
-    } else if (state === "running" && demoKeys.has(event.key)) {
+      const onControl = event.target instanceof Element && event.target.closest("button, summary, a");
+      if (!modified && !onControl && (event.key === "Enter" || event.key === " ")) start(event);
+    } else if (state === "running" && !modified && event.key in KEY_CODES) {
       event.preventDefault();
-    } else if (state === "ended" && (event.key === "Enter" || event.key === " ")) {
-      event.preventDefault();
-      location.reload();
+      toSdl(event);
     }
+  });
+  document.addEventListener("keyup", (event) => {
+    if (state === "running" && event.key in KEY_CODES) toSdl(event);
   });
   again.addEventListener("click", (event) => {
     event.stopPropagation();
     location.reload();
   });
-  // The button, or a double click on the picture (the only way out of
-  // fullscreen besides Escape, which also ends the demo).
+
+  // The on-screen controls: each holds its key while the finger (or the
+  // mouse button) is down, and at least HOLD_MS. Enter on a focused control
+  // presses it too.
+  for (const button of pad.querySelectorAll("button[data-key]")) {
+    const key = button.dataset.key;
+    let release = null;
+    const up = () => {
+      if (!release) return;
+      release();
+      release = null;
+      button.classList.remove("down");
+    };
+    button.addEventListener("pointerdown", (event) => {
+      if (state !== "running" || release) return;
+      event.preventDefault();
+      if (button.setPointerCapture) button.setPointerCapture(event.pointerId);
+      button.classList.add("down");
+      release = holdKey(key);
+    });
+    button.addEventListener("pointerup", up);
+    button.addEventListener("pointercancel", up);
+    button.addEventListener("lostpointercapture", up);
+    button.addEventListener("click", (event) => {
+      if (event.detail === 0 && state === "running") holdKey(key)();
+    });
+  }
+
+  // The button, a double click or a double tap on the picture. The view
+  // holds the canvas, whose own mouse and touch events SDL's layer takes.
   function toggleFullscreen() {
-    fullscreen.blur();
-    if (document.fullscreenElement) {
-      document.exitFullscreen().catch(() => {});
+    if (document.fullscreenElement || document.webkitFullscreenElement) {
+      (document.exitFullscreen || document.webkitExitFullscreen).call(document)?.catch?.(() => {});
     } else if (stage.requestFullscreen) {
       stage.requestFullscreen().catch(() => {});
+    } else if (stage.webkitRequestFullscreen) {
+      stage.webkitRequestFullscreen();
     }
-    canvas.focus();
   }
   fullscreen.addEventListener("click", toggleFullscreen);
-  canvas.addEventListener("dblclick", toggleFullscreen);
-  window.addEventListener("load", () => window.focus());
+  view.addEventListener("dblclick", toggleFullscreen);
+
+  // Touch gestures on the picture: a double tap toggles fullscreen, a swipe
+  // to the left moves on to the next part.
+  let touchDown = null;
+  let lastTap = null;
+  view.addEventListener("pointerdown", (event) => {
+    if (event.pointerType !== "mouse") touchDown = { x: event.clientX, y: event.clientY, time: event.timeStamp };
+  });
+  view.addEventListener("pointerup", (event) => {
+    if (event.pointerType === "mouse" || !touchDown) return;
+    const dx = event.clientX - touchDown.x;
+    const dy = event.clientY - touchDown.y;
+    touchDown = null;
+    if (dx < -60 && Math.abs(dy) < Math.abs(dx) / 2) {
+      lastTap = null;
+      if (state === "running") holdKey(" ")();
+      return;
+    }
+    if (Math.hypot(dx, dy) > 20) return;
+    if (lastTap && event.timeStamp - lastTap.time < 400 &&
+        Math.hypot(event.clientX - lastTap.x, event.clientY - lastTap.y) < 40) {
+      lastTap = null;
+      toggleFullscreen();
+    } else {
+      lastTap = { x: event.clientX, y: event.clientY, time: event.timeStamp };
+    }
+  });
+  view.addEventListener("pointercancel", () => { touchDown = null; });
+
+  window.addEventListener("load", () => {
+    window.focus();
+    // After one visit the page plays with no network (sw.js keeps the site).
+    if ("serviceWorker" in navigator && /^https?:$/.test(location.protocol)) {
+      navigator.serviceWorker.register("sw.js").catch((error) => console.warn(`No offline play: ${error}`));
+    }
+  });
   window.addEventListener("error", (event) => {
     if (state === "loading") say("The demo could not be loaded: " + event.message);
   });

@@ -3,10 +3,13 @@
 // Prints the address once it listens; stopped with Ctrl+C. Port 0 picks a
 // free port. Answers GET and HEAD only (405 otherwise); a path that does not
 // decode (a bad % escape, a NUL) gets 400, and one outside the folder 404.
+// Text and WebAssembly go out compressed (brotli or gzip) to a browser that
+// accepts it.
 "use strict";
 const http = require("http");
 const fs = require("fs");
 const path = require("path");
+const zlib = require("zlib");
 
 const TYPES = {
   ".html": "text/html; charset=utf-8",
@@ -15,7 +18,38 @@ const TYPES = {
   ".wasm": "application/wasm",
   ".data": "application/octet-stream",
   ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
+  ".json": "application/json",
+  ".svg": "image/svg+xml",
+  ".txt": "text/plain; charset=utf-8",
 };
+
+// Types worth compressing: text and WebAssembly (pictures are compressed
+// already).
+const COMPRESSED = new Set([".html", ".css", ".js", ".wasm", ".webmanifest", ".json", ".svg", ".txt"]);
+
+// The encoding to send, from the request's Accept-Encoding: brotli, else
+// gzip, else none. "q=0" refuses an encoding.
+function chooseEncoding(accept) {
+  const offered = new Map();
+  for (const part of String(accept || "").split(",")) {
+    const [name, ...params] = part.trim().toLowerCase().split(";");
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith("q="));
+    offered.set(name.trim(), q ? Number(q.slice(2)) : 1);
+  }
+  const accepted = (name) => (offered.has(name) ? offered.get(name) > 0 : offered.has("*") && offered.get("*") > 0);
+  if (accepted("br")) return "br";
+  if (accepted("gzip")) return "gzip";
+  return "";
+}
+
+function compress(encoding, body, done) {
+  if (encoding === "br") {
+    zlib.brotliCompress(body, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 5 } }, done);
+  } else {
+    zlib.gzip(body, done);
+  }
+}
 
 function serve(root, port, host = "127.0.0.1") {
   root = path.resolve(root);
@@ -49,16 +83,38 @@ function serve(root, port, host = "127.0.0.1") {
         response.writeHead(404, { "Content-Type": "text/plain" }).end("not found\n");
         return;
       }
-      response.writeHead(200, {
-        "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
-        "Content-Length": body.length,
+      const extension = path.extname(file);
+      const headers = {
+        "Content-Type": TYPES[extension] || "application/octet-stream",
         "Cache-Control": "no-cache",
         // A cross-origin isolated page gets the finer timer the frame
         // measurements need; the page loads nothing from elsewhere.
         "Cross-Origin-Opener-Policy": "same-origin",
         "Cross-Origin-Embedder-Policy": "require-corp",
+      };
+      const send = (data) => {
+        headers["Content-Length"] = data.length;
+        response.writeHead(200, headers);
+        response.end(request.method === "HEAD" ? undefined : data);
+      };
+      if (!COMPRESSED.has(extension)) {
+        send(body);
+        return;
+      }
+      headers.Vary = "Accept-Encoding";
+      const encoding = chooseEncoding(request.headers["accept-encoding"]);
+      if (!encoding) {
+        send(body);
+        return;
+      }
+      compress(encoding, body, (failure, packed) => {
+        if (failure) {
+          send(body);
+          return;
+        }
+        headers["Content-Encoding"] = encoding;
+        send(packed);
       });
-      response.end(request.method === "HEAD" ? undefined : body);
     });
   });
   return new Promise((resolve, reject) => {

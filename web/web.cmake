@@ -8,7 +8,10 @@
 #
 # The site folder then holds everything a static web server needs: the page,
 # its style sheet and script, qirodemo.js, qirodemo.wasm and qirodemo.data
-# (gfx/ and snd/, unpacked into the virtual file system at those paths).
+# (gfx/ and snd/, unpacked into the virtual file system at those paths), the
+# web app manifest with the program's icons (icons/), the sharing picture
+# (share.png) and the service worker (sw.js) that keeps the site for offline
+# play.
 
 set(QIRO_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Folder the web page is built into")
 set(QIRO_HOST_CXX "" CACHE FILEPATH "Host C++ compiler for the picture and sound generators")
@@ -66,7 +69,7 @@ add_custom_command(OUTPUT ${web_snd}
 add_custom_target(assets DEPENDS ${web_gfx} ${web_snd})
 
 # The page's own files, copied beside the program.
-set(page_files index.html style.css page.js)
+set(page_files index.html style.css page.js manifest.webmanifest)
 set(page_outputs)
 foreach(file ${page_files})
   add_custom_command(OUTPUT ${QIRO_WEB_SITE}/${file}
@@ -75,6 +78,21 @@ foreach(file ${page_files})
     DEPENDS ${PROJECT_SOURCE_DIR}/web/${file})
   list(APPEND page_outputs ${QIRO_WEB_SITE}/${file})
 endforeach()
+# The icons the desktop build installs, drawn the same way, and a screenshot
+# for links shared elsewhere.
+set(web_icons)
+foreach(size 32 64 256)
+  list(APPEND web_icons ${QIRO_WEB_SITE}/icons/qirodemo-${size}.png)
+endforeach()
+add_custom_command(OUTPUT ${web_icons}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QIRO_WEB_SITE}/icons
+  COMMAND ${host_tools}/gfxgen --icons ${QIRO_WEB_SITE}/icons
+  DEPENDS ${host_tools}/gfxgen
+  COMMENT "Drawing the icons")
+add_custom_command(OUTPUT ${QIRO_WEB_SITE}/share.png
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/docs/balls.png ${QIRO_WEB_SITE}/share.png
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/balls.png)
+list(APPEND page_outputs ${web_icons} ${QIRO_WEB_SITE}/share.png)
 add_custom_target(page ALL DEPENDS ${page_outputs})
 
 enable_testing()
@@ -88,9 +106,9 @@ function(qiro_web_finish)
     # pointers never reach such a wait, which keeps the instrumentation small.
     -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1
     -sALLOW_MEMORY_GROWTH=1
-    # The page starts the program on the viewer's first click or key (the
-    # browser allows sound only after one) through an asynchronous call of
-    # main, whose promise tells the page that the demo has ended.
+    # The page starts the program on the viewer's first click, tap, Enter or
+    # Space (the browser allows sound only after one) through an asynchronous
+    # call of main, whose promise tells the page that the demo has ended.
     -sINVOKE_RUN=0
     -sEXPORTED_RUNTIME_METHODS=ccall
     -sENVIRONMENT=web
@@ -98,6 +116,19 @@ function(qiro_web_finish)
     "SHELL:--preload-file ${CMAKE_BINARY_DIR}/snd@/snd")
   set_property(TARGET qirodemo APPEND PROPERTY LINK_DEPENDS ${web_gfx} ${web_snd})
   add_dependencies(qirodemo page)
+
+  # The service worker, named after the contents of every file it keeps:
+  # written again whenever the program or a page file changes.
+  set(site_files index.html style.css page.js manifest.webmanifest qirodemo.js qirodemo.wasm
+      qirodemo.data icons/qirodemo-32.png icons/qirodemo-64.png icons/qirodemo-256.png)
+  add_custom_command(OUTPUT ${QIRO_WEB_SITE}/sw.js
+    COMMAND ${CMAKE_COMMAND} -DSITE=${QIRO_WEB_SITE} -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js.in
+            "-DFILES=${site_files}" -P ${PROJECT_SOURCE_DIR}/web/site_version.cmake
+    VERBATIM
+    DEPENDS qirodemo ${page_outputs} ${PROJECT_SOURCE_DIR}/web/sw.js.in
+            ${PROJECT_SOURCE_DIR}/web/site_version.cmake
+    COMMENT "Writing the service worker")
+  add_custom_target(service_worker ALL DEPENDS ${QIRO_WEB_SITE}/sw.js)
 
   # The frame benchmark for the browser, in its own folder beside the site.
   add_executable(frame_bench_web ${PROJECT_SOURCE_DIR}/web/bench/frame_bench.cpp)
@@ -120,6 +151,11 @@ function(qiro_web_finish)
               ${CMAKE_BINARY_DIR}/gfx ${CMAKE_BINARY_DIR}/browser-shots
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(web_browser PROPERTIES TIMEOUT 400)
+    add_test(NAME web_viewer
+      COMMAND ${PROJECT_SOURCE_DIR}/web/test/browser-test --viewer ${QIRO_WEB_SITE} ${QIRO_SHOTCHECK}
+              ${CMAKE_BINARY_DIR}/viewer-shots
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(web_viewer PROPERTIES TIMEOUT 400)
     add_test(NAME web_pace
       COMMAND ${PROJECT_SOURCE_DIR}/web/test/browser-test --pace ${QIRO_WEB_SITE}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -41,7 +41,7 @@ async function main() {
     });
     await page.goto(url);
     await until("the start screen", 30000, () =>
-      page.evaluate(() => document.getElementById("message").textContent === "click or press a key to start"));
+      page.evaluate(() => document.getElementById("message").textContent === "click or press Enter to start"));
     await page.click("#overlay");
     // The balls part runs for 1500 frames from the start: looked at every
     // half second until the checker accepts it.

@@ -1,6 +1,8 @@
 // The page's web server (web/serve.js) on a temporary folder, asked over
 // real connections for paths that try to leave the folder or do not decode,
-// and with methods it does not serve. Run by node's own test runner:
+// and with methods it does not serve, and for each kind of file the site
+// holds, compressed or not as the request accepts. Run by node's own test
+// runner:
 //   node --test tests/web/serve_test.js
 "use strict";
 const test = require("node:test");
@@ -9,6 +11,7 @@ const fs = require("node:fs");
 const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
+const zlib = require("node:zlib");
 const { serve } = require("../../web/serve.js");
 
 // top/site is served. Beside it lie files a request must never reach: one in
@@ -19,6 +22,15 @@ function makeTree() {
   const files = {
     "site/index.html": "the page\n",
     "site/sub/page.txt": "a page below\n",
+    "site/style.css": "body { color: #ccc; }\n".repeat(50),
+    "site/sw.js": "self.addEventListener(\"fetch\", () => {});\n".repeat(50),
+    "site/about.html": "<p>about the demo</p>\n".repeat(50),
+    "site/manifest.webmanifest": JSON.stringify({
+      name: "QIRODEMO",
+      icons: [32, 64, 256].map((size) => ({ src: `icon-${size}.png`, sizes: `${size}x${size}`, type: "image/png" })),
+    }),
+    "site/program.wasm": Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, ...new Array(500).fill(0)]),
+    "site/icon.png": Buffer.from([0x89, 0x50, 0x4e, 0x47, ...new Array(500).fill(7)]),
     "secret.txt": "OUTSIDE: beside the site\n",
     "index.html": "OUTSIDE: the index above the site\n",
     "site-private/file.txt": "OUTSIDE: a sibling named like the site\n",
@@ -31,14 +43,16 @@ function makeTree() {
 }
 
 // One request with the target sent exactly as written, on its own connection.
-function ask(port, method, target) {
+// The body comes back as the server sent it (bytes) and decoded (text).
+function ask(port, method, target, headers = {}) {
   return new Promise((resolve, reject) => {
-    const request = http.request({ host: "127.0.0.1", port, method, path: target, agent: false }, (response) => {
+    const request = http.request({ host: "127.0.0.1", port, method, path: target, headers, agent: false }, (response) => {
       const chunks = [];
       response.on("data", (chunk) => chunks.push(chunk));
-      response.on("end", () =>
-        resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks).toString() }),
-      );
+      response.on("end", () => {
+        const bytes = Buffer.concat(chunks);
+        resolve({ status: response.statusCode, headers: response.headers, bytes, body: bytes.toString() });
+      });
     });
     // A server that crashed or hangs gives no answer: fail, do not wait.
     request.setTimeout(5000, () => request.destroy(new Error(`no answer to ${method} ${target} within 5 s`)));
@@ -105,5 +119,62 @@ test("serves only the folder's files, to GET and HEAD, and keeps answering", asy
     const answer = await ask(port, "GET", "/");
     assert.equal(answer.status, 200);
     assert.equal(answer.body, "the page\n");
+  });
+});
+
+// [path, Accept-Encoding sent, Content-Encoding expected, Content-Type expected]
+const ENCODING_CASES = [
+  // Text and WebAssembly, compressed as the browser accepts.
+  ["/about.html", "gzip, deflate, br", "br", "text/html; charset=utf-8"],
+  ["/style.css", "gzip", "gzip", "text/css; charset=utf-8"],
+  ["/program.wasm", "gzip, deflate", "gzip", "application/wasm"],
+  ["/program.wasm", "br", "br", "application/wasm"],
+  ["/manifest.webmanifest", "gzip", "gzip", "application/manifest+json"],
+  ["/sw.js", "gzip, br", "br", "text/javascript; charset=utf-8"],
+  ["/sw.js", "*", "br", "text/javascript; charset=utf-8"],
+  // Refused or not offered: sent as it is.
+  ["/style.css", "", undefined, "text/css; charset=utf-8"],
+  ["/style.css", "identity", undefined, "text/css; charset=utf-8"],
+  ["/style.css", "br;q=0, gzip;q=0", undefined, "text/css; charset=utf-8"],
+  ["/style.css", "br;q=0, gzip", "gzip", "text/css; charset=utf-8"],
+  ["/style.css", "GZIP", "gzip", "text/css; charset=utf-8"],
+  // Pictures are compressed already.
+  ["/icon.png", "gzip, br", undefined, "image/png"],
+];
+
+function decode(encoding, bytes) {
+  if (encoding === "gzip") return zlib.gunzipSync(bytes);
+  if (encoding === "br") return zlib.brotliDecompressSync(bytes);
+  return bytes;
+}
+
+test("sends each kind of file with its type, compressed when the browser accepts it", async (t) => {
+  const top = makeTree();
+  const site = path.join(top, "site");
+  const server = await serve(site, 0);
+  const port = server.address().port;
+  t.after(() => {
+    server.close();
+    fs.rmSync(top, { recursive: true, force: true });
+  });
+  for (const [target, accept, encoding, type] of ENCODING_CASES) {
+    await t.test(`${target} accepting "${accept}"`, async () => {
+      const answer = await ask(port, "GET", target, accept ? { "Accept-Encoding": accept } : {});
+      assert.equal(answer.status, 200);
+      assert.equal(answer.headers["content-type"], type);
+      assert.equal(answer.headers["content-encoding"], encoding);
+      assert.equal(Number(answer.headers["content-length"]), answer.bytes.length);
+      assert.deepEqual(decode(encoding, answer.bytes), fs.readFileSync(path.join(site, target)));
+      if (encoding) assert.ok(answer.bytes.length < fs.statSync(path.join(site, target)).size, "not smaller");
+      if (type !== "image/png") assert.equal(answer.headers.vary, "Accept-Encoding");
+    });
+  }
+  await t.test("HEAD gives the compressed length and no body", async () => {
+    const get = await ask(port, "GET", "/style.css", { "Accept-Encoding": "gzip" });
+    const head = await ask(port, "HEAD", "/style.css", { "Accept-Encoding": "gzip" });
+    assert.equal(head.status, 200);
+    assert.equal(head.headers["content-encoding"], "gzip");
+    assert.equal(head.headers["content-length"], get.headers["content-length"]);
+    assert.equal(head.bytes.length, 0);
   });
 });

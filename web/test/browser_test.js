@@ -144,12 +144,12 @@ async function partsAndSound(browser, url) {
   const errors = [];
   page.on("pageerror", (error) => errors.push(String(error)));
   await page.goto(url);
-  await until("the start screen", 20000, async () => (await overlayText(page)) === "click or press a key to start");
+  await until("the start screen", 20000, async () => (await overlayText(page)) === "click or press Enter to start");
   await page.screenshot({ path: path.join(shots, "page-start.png") });
   // The picture is the largest whole multiple of 320 x 240 that fits.
   const fit = await page.evaluate(() => {
     const canvas = document.getElementById("screen").getBoundingClientRect();
-    const stage = document.getElementById("stage").getBoundingClientRect();
+    const stage = document.getElementById("view").getBoundingClientRect();
     return { width: canvas.width, height: canvas.height, room: [stage.width, stage.height] };
   });
   const scale = fit.width / 320;
@@ -242,7 +242,7 @@ async function withoutAudio(browser, url) {
     delete window.webkitAudioContext;
   });
   await page.goto(url);
-  await until("the start screen", 20000, async () => (await overlayText(page)) === "click or press a key to start");
+  await until("the start screen", 20000, async () => (await overlayText(page)) === "click or press Enter to start");
   await page.click("#overlay");
   await until("presents", 10000, () => page.evaluate(() => window.qiroFrames.length > 30));
   const notice = await page.evaluate(() => {
@@ -254,15 +254,23 @@ async function withoutAudio(browser, url) {
   // The fullscreen button shows the picture alone, scaled to the screen; a
   // double click on it goes back; the keys stay with the demo.
   await page.click("#fullscreen");
-  const full = await until("fullscreen", 5000, () => page.evaluate(() => {
-    const element = document.fullscreenElement;
-    const canvas = document.getElementById("screen").getBoundingClientRect();
-    return element && { id: element.id, width: canvas.width, room: [innerWidth, innerHeight] };
-  }));
+  // (The picture is sized once the page has laid itself out anew.)
+  const fullFits = (full) => {
+    const scale = full.width / 320;
+    return full.id === "stage" && Number.isInteger(scale) && scale > 1 &&
+           (320 * (scale + 1) > full.room[0] || 240 * (scale + 1) > full.room[1]);
+  };
+  let full = {};
+  await until("fullscreen", 5000, async () => {
+    full = await page.evaluate(() => {
+      const element = document.fullscreenElement;
+      const canvas = document.getElementById("screen").getBoundingClientRect();
+      return { id: element && element.id, width: canvas.width, room: [innerWidth, innerHeight] };
+    });
+    return fullFits(full);
+  }).catch(() => {});
   const fullScale = full.width / 320;
-  check(full.id === "stage" && Number.isInteger(fullScale) &&
-        (320 * (fullScale + 1) > full.room[0] || 240 * (fullScale + 1) > full.room[1]),
-        `fullscreen shows ${full.id}, the picture ${full.width} wide in ${full.room.join(" x ")}`);
+  check(fullFits(full), `fullscreen shows ${full.id}, the picture ${full.width} wide in ${full.room.join(" x ")}`);
   await page.click("#screen", { count: 2 });
   await until("the end of fullscreen", 5000, () => page.evaluate(() => !document.fullscreenElement));
   await press(page, "q");

@@ -66,7 +66,7 @@ async function frameBench(browser, folder) {
     });
     await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: "networkidle0" });
     await until("the start screen", 20000, () =>
-      page.evaluate(() => document.getElementById("message").textContent === "click or press a key to start"));
+      page.evaluate(() => document.getElementById("message").textContent === "click or press Enter to start"));
     await page.keyboard.press("Enter");
     await until("a whole cycle of the parts", 120000, () =>
       page.evaluate((n) => window.qiroFrames.length > n, CYCLE + 1));

@@ -1,0 +1,501 @@
+// The web page for viewers beyond the desktop's mouse and keyboard, in a real
+// headless Chromium:
+//   node viewer_test.js SITE SHOTCHECK SHOTS
+// A phone with touch (the on-screen controls), the picture's size at several
+// device pixel ratios, the browser's own keys, a hidden tab, and offline play
+// after one visit. SITE is the built page, SHOTCHECK the desktop end-to-end
+// test's checker, SHOTS a folder for the screenshots (phone-portrait.png and
+// phone-landscape.png are the README's). Prints one "ok:" line per case and
+// exits 0, or "FAIL: ..." and exits 1.
+"use strict";
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const { execFileSync } = require("child_process");
+const { serve, launch, sleep, until, canvasPpm, press } = require("./harness.js");
+
+const [site, shotcheck, shots] = process.argv.slice(2);
+if (!shots) {
+  console.error("usage: node viewer_test.js SITE SHOTCHECK SHOTS");
+  process.exit(64);
+}
+fs.mkdirSync(shots, { recursive: true });
+
+class Failure extends Error {}
+function check(condition, why) {
+  if (!condition) throw new Failure(why);
+}
+
+// True when the desktop checker accepts the canvas as the part KIND.
+async function showing(page, kind) {
+  const file = path.join(shots, `${kind}.ppm`);
+  fs.writeFileSync(file, await canvasPpm(page));
+  try {
+    execFileSync(shotcheck, [kind, file], { stdio: ["ignore", "pipe", "pipe"] });
+    return true;
+  } catch (error) {
+    console.error(String(error.stderr || error.message).trim());
+    return false;
+  }
+}
+
+const overlayText = (page) =>
+  page.evaluate(() => (document.getElementById("overlay").hidden ? "" : document.getElementById("message").textContent));
+
+const running = (page, frames = 30) => until("presents", 15000, () => page.evaluate((n) => window.qiroFrames.length > n, frames));
+
+// The picture's size and place in device pixels, and the room it has.
+function measure(page) {
+  return page.evaluate(() => {
+    const ratio = window.devicePixelRatio;
+    const canvas = document.getElementById("screen").getBoundingClientRect();
+    const room = (document.fullscreenElement ? document.fullscreenElement.querySelector("#view") : document.getElementById("view"))
+      .getBoundingClientRect();
+    return {
+      ratio,
+      width: canvas.width * ratio,
+      height: canvas.height * ratio,
+      left: canvas.left * ratio,
+      top: canvas.top * ratio,
+      room: [room.width * ratio, room.height * ratio],
+      inside: canvas.left >= room.left - 0.01 && canvas.top >= room.top - 0.01 &&
+              canvas.right <= room.right + 0.01 && canvas.bottom <= room.bottom + 0.01,
+    };
+  });
+}
+
+// Device pixels per demo pixel: a whole number, the same both ways, the
+// largest that fits, and the picture's corner on a device pixel.
+function wholeAndLargest(m, what) {
+  const scale = m.width / 320;
+  // Layout keeps CSS lengths in 64ths of a pixel; painting puts them on the
+  // nearest device pixel.
+  const near = (value) => Math.abs(value - Math.round(value)) <= m.ratio / 64 + 1e-3;
+  check(near(scale) && Math.abs(m.height / 240 - scale) < 0.02 && near(m.left) && near(m.top) && m.inside,
+        `${what}: the picture is ${m.width} x ${m.height} device pixels at (${m.left}, ${m.top}) in ${m.room.join(" x ")}`);
+  const n = Math.round(scale);
+  check(n === Math.max(1, Math.floor(Math.min(m.room[0] / 320, m.room[1] / 240) + 1e-6)),
+        `${what}: ${n} device pixels per demo pixel where ${m.room.join(" x ")} device pixels leave room for more`);
+  return n;
+}
+
+// wholeAndLargest once the page has laid itself out anew after a change of
+// size (a resize, a turn, fullscreen): tried for up to 3 s.
+async function settled(page, what) {
+  const end = Date.now() + 3000;
+  for (;;) {
+    try {
+      return wholeAndLargest(await measure(page), what);
+    } catch (error) {
+      if (!(error instanceof Failure) || Date.now() > end) throw error;
+      await sleep(50);
+    }
+  }
+}
+
+// The page as the screen shows it: a screenshot of the picture in device
+// pixels, over a checkerboard of demo pixels drawn on the canvas. Gives the
+// lengths of the runs of one colour along the middle row and column, the
+// partial ones at the edges left out.
+async function shownRuns(page) {
+  const clip = await page.evaluate(() => {
+    const box = document.getElementById("screen").getBoundingClientRect();
+    return { x: box.x, y: box.y, width: box.width, height: box.height };
+  });
+  const png = await page.screenshot({ clip, encoding: "base64" });
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const runs = (pixels) => {
+      const lengths = [];
+      let length = 0;
+      for (let i = 0; i < pixels.length; i += 4) {
+        const lit = pixels[i] > 127;
+        if (i > 0 && lit !== pixels[i - 4] > 127) {
+          lengths.push(length);
+          length = 0;
+        }
+        length++;
+      }
+      return lengths.slice(1);
+    };
+    return {
+      across: runs(context.getImageData(0, Math.floor(image.height / 2), image.width, 1).data),
+      down: runs(context.getImageData(Math.floor(image.width / 2), 0, 1, image.height).data),
+    };
+  }, png);
+}
+
+// Every demo pixel the same n device pixels wide and high on the screen.
+async function evenPixels(page, n, what) {
+  const { across, down } = await shownRuns(page);
+  check(across.length > 100 && across.every((length) => length === n) && down.length > 70 && down.every((length) => length === n),
+        `${what}: demo pixels shown ${[...new Set(across)].join(", ")} device pixels wide and ` +
+        `${[...new Set(down)].join(", ")} high, not all ${n}`);
+}
+
+// [device pixel ratio] x [landscape, portrait] x [in the page, fullscreen].
+async function pictureSizes(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  await until("the start screen", 20000, async () => /start/.test(await overlayText(page)));
+  // A checkerboard of demo pixels on the canvas, the start screen out of the way.
+  await page.evaluate(() => {
+    document.getElementById("overlay").hidden = true;
+    const context = document.getElementById("screen").getContext("2d");
+    const board = context.createImageData(320, 240);
+    for (let y = 0; y < 240; y++) {
+      for (let x = 0; x < 320; x++) {
+        const i = 4 * (y * 320 + x);
+        board.data.fill((x + y) % 2 ? 255 : 0, i, i + 3);
+        board.data[i + 3] = 255;
+      }
+    }
+    context.putImageData(board, 0, 0);
+  });
+  const seen = [];
+  for (const ratio of [1, 1.25, 1.5, 2, 3]) {
+    for (const [width, height] of [[1000, 560], [560, 1000]]) {
+      await page.setViewport({ width, height, deviceScaleFactor: ratio });
+      await sleep(100);
+      const what = `${width} x ${height} at ${ratio}`;
+      const inPage = await settled(page, what);
+      await evenPixels(page, inPage, what);
+      // (On a small window the button is in the folded help.)
+      await page.evaluate(() => { document.getElementById("help").open = true; });
+      await page.click("#fullscreen");
+      await until("fullscreen", 5000, () => page.evaluate(() => !!document.fullscreenElement));
+      await sleep(100);
+      const full = await settled(page, `${what}, fullscreen`);
+      await evenPixels(page, full, `${what}, fullscreen`);
+      await page.evaluate(() => document.exitFullscreen());
+      await until("the end of fullscreen", 5000, () => page.evaluate(() => !document.fullscreenElement));
+      seen.push(`${ratio}/${width > height ? "landscape" : "portrait"}: ${inPage}, ${full} full`);
+    }
+  }
+  await page.close();
+  console.log(`ok: whole device pixels per demo pixel, the largest that fits, each demo pixel as wide on the screen (${seen.join("; ")})`);
+}
+
+// The scroller's text is drawn in the colours of its bars (demo/tables.hpp)
+// over the moving background bars.
+const TEXT_COLOURS = (() => {
+  const tables = fs.readFileSync(path.join(__dirname, "../../demo/tables.hpp"), "utf8");
+  const list = /TEXT_BAR_COLOURS = \{([^}]*)\}/.exec(tables)[1];
+  return list.match(/0x[0-9A-Fa-f]{6}/g).map(Number);
+})();
+
+// The top 8 rows of the canvas (the scroller's text) as a mask of the text's
+// pixels.
+const textStrip = (page) =>
+  page.evaluate((colours) => {
+    const text = new Set(colours);
+    const data = document.getElementById("screen").getContext("2d").getImageData(0, 0, 320, 8).data;
+    let mask = "";
+    for (let i = 0; i < data.length; i += 4) mask += text.has((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]) ? "1" : "0";
+    return mask;
+  }, TEXT_COLOURS);
+
+// Taps an on-screen control and checks that its key was held long enough
+// for the demo's once-a-frame look at the keys.
+async function tapControl(page, key) {
+  const before = await page.evaluate(() => window.qiroKeys.length);
+  await page.tap(`#pad button[data-key="${key}"]`);
+  const held = await until(`the key ${JSON.stringify(key)} to be let go`, 2000, () =>
+    page.evaluate((from) => {
+      const entry = window.qiroKeys[from];
+      return entry && entry[2] ? entry[2] - entry[1] : 0;
+    }, before));
+  check(held >= 50, `the control ${JSON.stringify(key)} held its key only ${held} ms`);
+}
+
+async function phone(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(String(error)));
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await page.goto(url);
+  await until("the start screen", 20000, async () => (await overlayText(page)) === "tap to start");
+  const layout = await page.evaluate(() => ({
+    helpOpen: document.getElementById("help").open,
+    hint: document.getElementById("fullscreen-hint").textContent,
+    controls: [...document.querySelectorAll("#pad button")].map((button) => {
+      const box = button.getBoundingClientRect();
+      return [button.dataset.key, box.width, box.height];
+    }),
+  }));
+  check(!layout.helpOpen, "the help is not folded away on the phone");
+  check(layout.hint === "or double-tap the picture", `the fullscreen hint says "${layout.hint}"`);
+  check(layout.controls.length === 9 && layout.controls.every(([, w, h]) => w >= 44 && h >= 44),
+        `the controls are too small or missing: ${JSON.stringify(layout.controls)}`);
+  const portrait = await settled(page, "the phone upright");
+
+  // A tap starts the demo.
+  await page.tap("#overlay");
+  await running(page);
+  await sleep(4000);
+  check(await showing(page, "balls"), "the balls part is not showing after the tap");
+  await page.screenshot({ path: path.join(shots, "phone-portrait.png") });
+
+  // Speed 4 (the scroll text begins with spaces), then the next part.
+  await tapControl(page, "p");
+  await tapControl(page, " ");
+  await sleep(4000);
+  check(await showing(page, "scroller"), "the Next control did not move on to the ball scroller");
+
+  // Speed 0 stops the text; speed 4 moves it again.
+  await tapControl(page, "u");
+  await sleep(300);
+  const still = await textStrip(page);
+  await sleep(300);
+  check(still.split("1").length > 100 && (await textStrip(page)) === still, "the text still moves after the speed 0 control");
+  await tapControl(page, "p");
+  await sleep(300);
+  const moved = await textStrip(page);
+  check(moved !== still, `the text does not move after the speed 4 control (${still.split("1").length - 1} text pixels)`);
+
+  // Turned: the picture grows to what fits beside the controls.
+  await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true });
+  await sleep(300);
+  const landscape = await settled(page, "the phone turned");
+  await page.screenshot({ path: path.join(shots, "phone-landscape.png") });
+
+  // A double tap on the picture: fullscreen, and again: back.
+  const centre = await page.evaluate(() => {
+    const box = document.getElementById("view").getBoundingClientRect();
+    return [box.left + box.width / 2, box.top + box.height / 2];
+  });
+  const doubleTap = async () => {
+    await page.touchscreen.tap(...centre);
+    await sleep(120);
+    await page.touchscreen.tap(...centre);
+  };
+  await doubleTap();
+  await until("fullscreen after a double tap", 5000, () => page.evaluate(() => !!document.fullscreenElement));
+  await sleep(200);
+  const full = await settled(page, "the phone turned, fullscreen");
+  await sleep(500);
+  await doubleTap();
+  await until("the end of fullscreen after a double tap", 5000, () => page.evaluate(() => !document.fullscreenElement));
+
+  // End: the fade, then the page says so.
+  await tapControl(page, "Escape");
+  await until("the page to say that the demo ended", 15000, async () => (await overlayText(page)) === "The demo has ended.");
+  check(errors.length === 0, `errors on the page: ${errors.join("; ")}`);
+  await page.close();
+  console.log(`ok: phone: tap to start, Next, speed 0 and 4, End through the on-screen controls; ` +
+              `${portrait} device pixels per demo pixel upright, ${landscape} turned, ${full} in fullscreen (double tap)`);
+}
+
+// Dispatches a key press at the focused element (or the body) and tells
+// whether anything on the page cancelled it. F5, F11 and Ctrl+R are not sent
+// through the browser's input, which would act on them.
+function sendKey(page, key, keyCode, modifiers = {}) {
+  return page.evaluate((key, keyCode, modifiers) => {
+    const event = new KeyboardEvent("keydown", { key, keyCode, bubbles: true, cancelable: true, ...modifiers });
+    (document.activeElement || document.body).dispatchEvent(event);
+    document.dispatchEvent(new KeyboardEvent("keyup", { key, keyCode, bubbles: true, cancelable: true, ...modifiers }));
+    return event.defaultPrevented;
+  }, key, keyCode, modifiers);
+}
+
+// The browser's keys, never the page's: [name, key, keyCode, modifiers].
+const BROWSER_KEYS = [
+  ["F5", "F5", 116, {}],
+  ["F11", "F11", 122, {}],
+  ["Tab", "Tab", 9, {}],
+  ["Shift+Tab", "Tab", 9, { shiftKey: true }],
+  ["Ctrl+R", "r", 82, { ctrlKey: true }],
+  ["Cmd+R", "r", 82, { metaKey: true }],
+  ["Ctrl+P", "p", 80, { ctrlKey: true }],
+  ["Ctrl+Q", "q", 81, { ctrlKey: true }],
+];
+
+async function browserKeysLeftAlone(page, when) {
+  for (const [name, key, keyCode, modifiers] of BROWSER_KEYS) {
+    check(!(await sendKey(page, key, keyCode, modifiers)), `${name} is cancelled ${when}`);
+  }
+}
+
+async function keys(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.keyLog = [];
+    window.addEventListener("keydown", (event) => window.keyLog.push([event.key, event.defaultPrevented]));
+  });
+  await page.goto(url);
+  await until("the start screen", 20000, async () => (await overlayText(page)) === "click or press Enter to start");
+
+  // On the start screen only Enter and Space start; Tab reaches every
+  // control, with its focus shown.
+  await browserKeysLeftAlone(page, "on the start screen");
+  for (const key of ["a", "Escape", "p"]) await sendKey(page, key, key.toUpperCase().charCodeAt(0));
+  check((await overlayText(page)) === "click or press Enter to start", "a key other than Enter or Space started the demo");
+  const focused = [];
+  for (let i = 0; i < 2; i++) {
+    await page.keyboard.press("Tab");
+    focused.push(await page.evaluate(() => {
+      const element = document.activeElement;
+      return `${element.id || element.tagName.toLowerCase()}${element.matches(":focus-visible") && getComputedStyle(element).outlineStyle !== "none" ? "" : " (focus not shown)"}`;
+    }));
+  }
+  check(focused.join(",") === "summary,fullscreen", `Tab went to: ${focused.join(", ")}`);
+  await page.evaluate(() => document.activeElement.blur());
+  await page.keyboard.press(" ");
+  await running(page);
+
+  // Running: the browser's keys pass, the demo's are taken and work.
+  await browserKeysLeftAlone(page, "while the demo runs");
+  // (The focus may first leave the page, to the browser, and come back.)
+  let reached = false;
+  for (let i = 0; i < 3 && !reached; i++) {
+    await page.keyboard.press("Tab");
+    reached = await page.evaluate(() => document.activeElement.matches("summary, button"));
+  }
+  check(reached, "Tab does not move the focus to a control while the demo runs");
+  await sleep(3000);
+  check(await showing(page, "balls"), "the balls part is not showing");
+  const from = await page.evaluate(() => window.keyLog.length);
+  await press(page, "p");
+  await sleep(200);
+  await press(page, " ");
+  await sleep(4000);
+  check(await showing(page, "scroller"), "Space did not move on to the ball scroller");
+  await press(page, "q");
+  await until("the page to say that the demo ended", 15000, async () => (await overlayText(page)) === "The demo has ended.");
+  const demoKeys = await page.evaluate((from) => window.keyLog.slice(from), from);
+  check(demoKeys.length === 3 && demoKeys.every(([, prevented]) => prevented),
+        `the demo's keys were not taken while it ran: ${JSON.stringify(demoKeys)}`);
+
+  // Ended: the page takes no key.
+  await browserKeysLeftAlone(page, "after the end");
+  for (const key of [" ", "Enter", "q"]) {
+    check(!(await sendKey(page, key, key === " " ? 32 : key === "Enter" ? 13 : 81)), `${JSON.stringify(key)} is cancelled after the end`);
+  }
+  await page.close();
+  console.log(`ok: keys: ${BROWSER_KEYS.map(([name]) => name).join(", ")} left to the browser on the start screen, ` +
+              "while the demo runs and after it ends; only Enter and Space start; Tab reaches the controls with focus shown; the demo's keys work");
+}
+
+// The page made to look hidden and shown again, as a switch of tabs does.
+function setHidden(page, hidden) {
+  return page.evaluate((hidden) => {
+    Object.defineProperty(document, "hidden", { value: hidden, configurable: true });
+    Object.defineProperty(document, "visibilityState", { value: hidden ? "hidden" : "visible", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+}
+
+async function hiddenTab(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.testContexts = [];
+    const Original = window.AudioContext;
+    window.AudioContext = class extends Original {
+      constructor(...args) {
+        super(...args);
+        window.testContexts.push(this);
+      }
+    };
+  });
+  const states = () => page.evaluate(() => window.testContexts.map((context) => context.state).join(","));
+  await page.goto(url);
+  for (const round of ["first", "again"]) {
+    await until("the start screen", 20000, async () => /start/.test(await overlayText(page)));
+    await page.click("#overlay");
+    await running(page);
+    await until("a running sound context", 5000, async () => (await states()) === "running");
+    await setHidden(page, true);
+    await until("the sound to be suspended while hidden", 5000, async () => (await states()) === "suspended");
+    await sleep(500);
+    check((await states()) === "suspended", `the sound context is ${await states()} while hidden`);
+    await setHidden(page, false);
+    await until("the sound to run again when shown", 5000, async () => (await states()) === "running");
+    await press(page, "Escape");
+    await until("the page to say that the demo ended", 15000, async () => (await overlayText(page)) === "The demo has ended.");
+    await until("the sound context to be closed", 5000, async () => (await states()) === "closed");
+    if (round === "first") {
+      // Start again: the page comes back to its start screen and plays.
+      await Promise.all([page.waitForNavigation(), page.click("#again")]);
+    }
+  }
+  await page.close();
+  console.log("ok: the sound is suspended while the page is hidden, runs again when shown, is closed after the end; Start again plays again");
+}
+
+// After one visit the page plays with the network cut; a new build's service
+// worker replaces the old cache. Served from a copy of the site, whose
+// service worker is then rewritten as a new build's.
+async function offline(browser) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), "qiro-site-"));
+  fs.cpSync(site, copy, { recursive: true });
+  const server = await serve(copy, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const page = await browser.newPage();
+  const cached = (name) => page.evaluate(async (name) => {
+    const names = await caches.keys();
+    if (!names.includes(name)) return "";
+    const stored = await (await caches.open(name)).keys();
+    return names.length === 1 && stored.length >= 11 ? name : "";
+  }, name);
+  try {
+    const worker = fs.readFileSync(path.join(copy, "sw.js"), "utf8");
+    const name = /const CACHE = "([^"]+)"/.exec(worker)[1];
+    await page.goto(url);
+    await until("the site in the cache", 30000, () => cached(name));
+    await until("the service worker in charge", 10000, () => page.evaluate(() => !!navigator.serviceWorker.controller));
+
+    await page.setOfflineMode(true);
+    await page.reload();
+    await until("the start screen offline", 20000, async () => /start/.test(await overlayText(page)));
+    await page.click("#overlay");
+    await running(page);
+    await sleep(3000);
+    check(await showing(page, "balls"), "the balls part is not showing offline");
+    await page.setOfflineMode(false);
+
+    // A new build: a changed page and a service worker with a new name.
+    fs.writeFileSync(path.join(copy, "index.html"),
+      fs.readFileSync(path.join(copy, "index.html"), "utf8").replace("<title>QIRODEMO</title>", "<title>QIRODEMO 2</title>"));
+    fs.writeFileSync(path.join(copy, "sw.js"), worker.replace(name, `${name}-next`));
+    await page.goto(url);
+    await until("the new build in the cache, the old one gone", 30000, () => cached(`${name}-next`));
+    await page.setOfflineMode(true);
+    await page.reload();
+    await until("the start screen offline", 20000, async () => /start/.test(await overlayText(page)));
+    check((await page.title()) === "QIRODEMO 2", `offline after a new build the page is still "${await page.title()}"`);
+    await page.setOfflineMode(false);
+  } finally {
+    await page.close();
+    server.close();
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+  console.log("ok: offline after one visit the page plays; a new build replaces the cached one");
+}
+
+(async () => {
+  const server = await serve(site, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await launch();
+  let status = 0;
+  try {
+    await keys(browser, url);
+    await phone(browser, url);
+    await pictureSizes(browser, url);
+    await hiddenTab(browser, url);
+    await offline(browser);
+  } catch (error) {
+    console.log(`FAIL: ${error instanceof Failure ? error.message : error.stack}`);
+    status = 1;
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  process.exit(status);
+})();
