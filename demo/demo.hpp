@@ -89,6 +89,22 @@ Image* load_ball(const char* path);
 // quit; Space moves to the next part; "3", "6", "7" toggle ball_switch;
 // "u", "i", "o", "p" set the scroller speed to 0, 1, 2, 4. Others are ignored.
 void handle_key(int8_t key);
+
+// The keys as every help text lists them (the README, the installed command's
+// --help, its manual page, the web page and its key filter): the names shown,
+// the key bytes handle_key acts on, and what they do. A test holds each of
+// those texts, and handle_key, to this table.
+struct KeyHelp {
+    const char* names;
+    const char* bytes;
+    const char* action;
+};
+inline constexpr KeyHelp KEY_HELP[] = {
+    {"Escape, Q, q", "\x1bQq", "fade to black and quit"},
+    {"Space", " ", "next part"},
+    {"3, 6, 7", "367", "freeze and hide the bouncing balls"},
+    {"u, i, o, p", "uiop", "scroller speed 0, 1, 2, 4 pixels per frame"},
+};
 // 64 times: darken the frame by 4 and present it. Ends black, unless an
 // ending signal comes after the quit was decided: the fade then stops at once.
 void fade_out();
