@@ -1,7 +1,8 @@
 // Windows' half of a present: the performance counter as the clock, and a
-// high-resolution waitable timer for the sleep until the frame is due (a
-// plain waitable timer where the system refuses the high-resolution kind,
-// before Windows 10 1803, and in Wine).
+// high-resolution waitable timer for the sleep until the frame is due; a
+// plain waitable timer where the system refuses the high-resolution kind
+// (before Windows 10 1803), which keeps to the 1 ms timer period SDL asks
+// for when it starts.
 #include <windows.h>
 
 #include "display/display_internal.hpp"
