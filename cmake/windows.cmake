@@ -61,11 +61,11 @@ function(qiro_windows_finish)
     COMMENT "Packing qirodemo-windows-x64.zip")
   add_dependencies(windows_zip qirodemo)
 
-  # Under Wine on a private Xvfb display (tests/windows/wine-test.sh); the
-  # console the Ctrl+C test starts the program from.
-  add_executable(console_ctrl ${PROJECT_SOURCE_DIR}/tests/windows/console_ctrl.cpp)
+  # Under Wine on a private Xvfb display (tests/windows/wine-test.sh), with
+  # a starter that starts the program as from a console or from Explorer.
+  add_executable(start_as ${PROJECT_SOURCE_DIR}/tests/windows/start_as.cpp)
   # They share Wine's settings in the build folder, so they run one at a time.
-  set(cases zip nosource scale missing ctrl)
+  set(cases zip nosource scale missing ctrl explorer)
   if(QIRO_SHOTCHECK)
     list(APPEND cases parts)
   endif()

@@ -16,6 +16,9 @@
 #                                build stops with one line and leaves nothing
 #   wine-test.sh ctrl    BUILD   Ctrl+C in the console the program was
 #                                started from: status 130, as after SIGINT
+#   wine-test.sh explorer BUILD  started as from Explorer (no console, no
+#                                standard error): a failure's message box,
+#                                closed with Return, then status 2
 # BUILD is the Windows build folder (build/windows); SHOTCHECK a native
 # build's picture checker. Wine's settings are kept in BUILD/wine-prefix. The
 # Wine of these tests has no sound driver, so the demo plays silently.
@@ -185,20 +188,52 @@ missing)
 ctrl)
   start_xvfb
   unpack
-  cp "$build/console_ctrl.exe" "$work/run/" || die "no console_ctrl.exe in $build"
+  cp "$build/start_as.exe" "$work/run/" || die "no start_as.exe in $build"
   wine_started=1
   # Ctrl+C only: Wine's server does not deliver Ctrl+Break events (the
   # program takes both through the one handler).
   for event in c; do
     rm -f "$work/run/status.txt"
     # Wine gives a console program a console when it runs on a terminal.
-    (cd "$work/run" && timeout 90 script -qec "wine console_ctrl.exe $event qirodemo.exe status.txt" \
+    (cd "$work/run" && timeout 90 script -qec "wine start_as.exe console-$event qirodemo.exe status.txt" \
        /dev/null </dev/null >"$work/console" 2>&1)
-    [ -s "$work/run/status.txt" ] || die "Ctrl+$event: the program did not end: $(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$work/console")"
+    [ -s "$work/run/status.txt" ] ||
+      die "Ctrl+$event: the program did not end: $(sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$work/console")"
     status=$(tr -d '\r\n' < "$work/run/status.txt")
     [ "$status" = 130 ] || die "exit status $status after Ctrl+$event, not 130"
     echo "ok: Ctrl+$event: status 130"
   done
+  ;;
+explorer)
+  # Started as from Explorer, with no console and no standard error, a
+  # failure shows its line in a message box, captioned QIRODEMO, beside the
+  # window; the demo ends with status 2 once the box is closed.
+  start_xvfb 1280x1024
+  unpack
+  rm "$work/run/gfx/font8.pbm"
+  cp "$build/start_as.exe" "$work/run/" || die "no start_as.exe in $build"
+  wine_started=1
+  (cd "$work/run" && exec timeout 90 wine start_as.exe explorer qirodemo.exe status.txt \
+     </dev/null >"$work/stdout" 2>"$work/stderr") &
+  demo_pid=$!
+  box=
+  for _ in $(seq 300); do
+    for candidate in $(xdotool search --name '^QIRODEMO$' 2>/dev/null); do
+      wid=$candidate
+      [ "$(geometry)" != 960x720 ] && box=$candidate
+    done
+    [ -n "$box" ] && break
+    sleep 0.2
+  done
+  [ -n "$box" ] || die "no message box appeared"
+  wid=$box
+  box_size=$(geometry)
+  timeout 10 import -window "$box" -depth 8 "ppm:$shots/message-box.ppm" 2>/dev/null
+  timeout 10 xdotool key --window "$box" Return 2>/dev/null
+  wait_exit 30
+  status=$(tr -d '\r\n' < "$work/run/status.txt" 2>/dev/null)
+  [ "$status" = 2 ] || die "exit status ${status:-none} after the message box, not 2"
+  echo "ok: from Explorer: a message box ($box_size) for the missing font, status 2"
   ;;
 nosource)
   # As on a machine without Debian's source packages: SDL's build stops at
