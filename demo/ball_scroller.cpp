@@ -6,6 +6,7 @@
 #include "demo/demo.hpp"
 #include "demo/effects.hpp"
 #include "demo/pixel_lanes.hpp"
+#include "display/report.hpp"
 #include "image/blit.hpp"
 
 std::array<Image*, BALL_SIZE_COUNT> ball_sizes{};
@@ -325,7 +326,7 @@ void draw_text_balls()
 void ball_scroller_start()
 {
     if (!prepare_run()) {
-        std::fprintf(stderr, "qirodemo: out of memory\n");
+        report_failure("qirodemo: out of memory\n");
         std::exit(2);
     }
 }

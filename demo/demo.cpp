@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "demo/pixel_lanes.hpp"
+#include "display/report.hpp"
 #include "image/pnm.hpp"
 
 uint8_t ball_switch = 1;
@@ -26,7 +27,9 @@ namespace {
 
 bool fail(const char* what, const char* detail)
 {
-    std::fprintf(stderr, "qirodemo: %s: %s\n", what, detail);
+    std::array<char, 512> line{};
+    std::snprintf(line.data(), line.size(), "qirodemo: %s: %s\n", what, detail);
+    report_failure(line.data());
     return false;
 }
 

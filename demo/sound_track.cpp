@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "demo/demo.hpp"
+#include "display/report.hpp"
 #include "sound/sample_file.hpp"
 
 Sample* master = nullptr;
@@ -46,22 +47,25 @@ bool load_sound_track()
 {
     master = sample_new();
     if (!master) {
-        std::fprintf(stderr, "qirodemo: out of memory\n");
+        report_failure("qirodemo: out of memory\n");
         return false;
     }
     sample_set_length(master, MASTER_LENGTH);
     for (int32_t i = SAMPLE_FILE_COUNT - 1; i >= 0; --i) {
         Sample* sound = load_sound(SAMPLE_FILES[size_t(i)]);
         if (!sound) {
-            std::fprintf(stderr, "qirodemo: %s: missing or not a readable sound file\n",
-                         SAMPLE_FILES[size_t(i)]);
+            std::array<char, 512> line{};
+            std::snprintf(line.data(), line.size(),
+                          "qirodemo: %s: missing or not a readable sound file\n",
+                          SAMPLE_FILES[size_t(i)]);
+            report_failure(line.data());
             return false;
         }
         pad_to_whole_seconds(sound);
         samples[size_t(i)] = sound;
     }
     if (master->count != MASTER_LENGTH) {
-        std::fprintf(stderr, "qirodemo: out of memory\n");
+        report_failure("qirodemo: out of memory\n");
         return false;
     }
     return true;

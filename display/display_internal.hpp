@@ -28,3 +28,23 @@ void display_wait_until(int64_t when);
 // the present has returned (after the refresh, where it waits for one), the
 // browser's time of the animation frame it was drawn in.
 int64_t display_frame_time();
+
+// The platform's window, one implementation per platform chosen by the build
+// (the desktop's and the browser's in display/native/, Windows' in
+// display/windows/). Opens the window for a width x height picture with the
+// SDL_SetVideoMode flags and returns the surface the presents draw into,
+// width x height, or null. Where the window shows the picture larger than
+// that (Windows), the surface is a picture of its own, owned by the caller
+// (SDL_FreeSurface), and display_show enlarges it into the window.
+struct SDL_Surface;
+SDL_Surface* display_set_video_mode(int32_t width, int32_t height, uint32_t flags);
+// Makes the whole surface visible in the window: SDL_Flip when it is double
+// buffered, otherwise an update of the whole of it.
+void display_show(SDL_Surface* surface, bool double_buffered);
+
+// The keyboard's count of the ending signals, fed by the platform's catching
+// half (display/native/keyboard_signals.cpp, display/windows/): safe in a
+// signal handler and on any thread. The first number counted is kept.
+void keyboard_count_signal(int number);
+// Forgets the signals counted so far.
+void keyboard_forget_signals();

@@ -1,9 +1,7 @@
 #include "display/keyboard.hpp"
 
 #include <SDL.h>
-#include <signal.h>
 
-#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -23,26 +21,26 @@ struct FreeDeleter {
     void operator()(void* block) const { std::free(block); }
 };
 
-// The ending signals, and the handlers that were there before ours.
-constexpr std::array<int, 3> ENDING_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
-std::array<struct sigaction, ENDING_SIGNALS.size()> previous_actions{};
-std::array<bool, ENDING_SIGNALS.size()> installed{};
-bool catching = false;
-
-// Written by the handler, on whichever thread the signal lands, and read by
+// Written by the platform's handler, on whichever thread the signal lands, and read by
 // the main thread: lock-free atomics are safe in both places.
 std::atomic<int> first_signal{0};
 std::atomic<int> signal_count{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void count_ending_signal(int number)
+}  // namespace
+
+void keyboard_count_signal(int number)
 {
     int none = 0;
     first_signal.compare_exchange_strong(none, number);
     signal_count.fetch_add(1);
 }
 
-}  // namespace
+void keyboard_forget_signals()
+{
+    first_signal.store(0);
+    signal_count.store(0);
+}
 
 Keyboard* keyboard_create()
 {
@@ -127,43 +125,6 @@ Keyboard* keyboard_copy(const Keyboard*)
     return nullptr;
 }
 
-bool keyboard_catch_signals()
-{
-    if (catching) {
-        return true;
-    }
-    struct sigaction action {};
-    action.sa_handler = count_ending_signal;
-    // The three are blocked during the handler; interrupted calls (a read of
-    // the X connection, a wait for the display) go on where they were.
-    sigemptyset(&action.sa_mask);
-    for (int number : ENDING_SIGNALS) {
-        sigaddset(&action.sa_mask, number);
-    }
-    action.sa_flags = SA_RESTART;
-    bool ok = true;
-    for (size_t i = 0; i < ENDING_SIGNALS.size(); ++i) {
-        installed[i] = false;
-        if (sigaction(ENDING_SIGNALS[i], nullptr, &previous_actions[i]) != 0) {
-            ok = false;
-            continue;
-        }
-        if (previous_actions[i].sa_handler == SIG_IGN) {
-            continue;
-        }
-        if (sigaction(ENDING_SIGNALS[i], &action, nullptr) != 0) {
-            ok = false;
-            continue;
-        }
-        installed[i] = true;
-    }
-    catching = true;
-    if (!ok) {
-        keyboard_error();
-    }
-    return ok;
-}
-
 int keyboard_signal()
 {
     return first_signal.load();
@@ -172,20 +133,4 @@ int keyboard_signal()
 int keyboard_signal_count()
 {
     return signal_count.load();
-}
-
-void keyboard_release_signals()
-{
-    if (!catching) {
-        return;
-    }
-    for (size_t i = 0; i < ENDING_SIGNALS.size(); ++i) {
-        if (installed[i]) {
-            sigaction(ENDING_SIGNALS[i], &previous_actions[i], nullptr);
-            installed[i] = false;
-        }
-    }
-    catching = false;
-    first_signal.store(0);
-    signal_count.store(0);
 }

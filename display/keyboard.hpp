@@ -42,6 +42,8 @@ Keyboard* keyboard_copy(const Keyboard* keyboard);
 // once SDL is up they become a quit event, which keyboard_poll drops with the
 // window's close button. Caught here, they are counted instead, and the
 // program reads them as a request to quit. Process-wide, like the keyboard.
+// On Windows the console's Ctrl+C and Ctrl+Break count as SIGINT, and the
+// closing of the console as SIGTERM.
 
 // Installs the counting handler for the three signals. A signal the process
 // was started with ignored (nohup's SIGHUP) stays ignored. Call it before the

@@ -123,11 +123,7 @@ bool present_allowed(const Screen* screen, const Image* image)
 void show_window()
 {
     display_wait_until(frame_clock_wake_time(&frame_clock, display_now()));
-    if (double_buffered) {
-        SDL_Flip(window_surface);
-    } else {
-        SDL_UpdateRect(window_surface, 0, 0, 0, 0);
-    }
+    display_show(window_surface, double_buffered);
     frame_clock_presented(&frame_clock, display_frame_time());
 }
 
@@ -258,7 +254,7 @@ void screen_set_mode(Screen* screen, int32_t width, int32_t height)
         SDL_FreeSurface(window_surface);  // SDL ignores this for the window surface
     }
     forget_surface();
-    SDL_Surface* surface = SDL_SetVideoMode(width, height, 0, video_flags);
+    SDL_Surface* surface = display_set_video_mode(width, height, video_flags);
     if (surface == nullptr) {
         screen_error();
         return;

@@ -11,8 +11,9 @@
 // Marks a function whose pixel loops the compiler should also build for
 // AVX2; the widest version the processor supports is chosen at load time.
 // (g++ only: clang wants the attribute on every declaration as well; and not
-// under the sanitizers, whose runtime is not ready when the choice is made.)
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+// under the sanitizers, whose runtime is not ready when the choice is made;
+// and only for ELF programs, whose loader makes the choice: Windows' has none.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__) && \
     !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define IMAGE_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
 #else

@@ -14,7 +14,6 @@
 # play.
 
 set(QIRO_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Folder the web page is built into")
-set(QIRO_HOST_CXX "" CACHE FILEPATH "Host C++ compiler for the picture and sound generators")
 set(QIRO_SHOTCHECK "" CACHE FILEPATH
     "A native build's shotcheck; when set, the browser test is registered with CTest")
 
@@ -37,36 +36,10 @@ set(QIRO_DISPLAY_WAIT ${PROJECT_SOURCE_DIR}/web/display_wait.cpp)
 # of the C library's byte loops.
 add_compile_options(-msimd128 -mbulk-memory)
 
-# The generators run on the build machine, so they are compiled by its own
-# compiler; their output is what the desktop build reads.
-if(NOT QIRO_HOST_CXX)
-  find_program(QIRO_HOST_CXX_FOUND NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
-  set(QIRO_HOST_CXX ${QIRO_HOST_CXX_FOUND})
-endif()
-set(host_tools ${CMAKE_BINARY_DIR}/host-tools)
+# The pictures and sounds: cmake/assets.cmake, with the generators compiled
+# for the build machine.
 set(web_gfx ${CMAKE_BINARY_DIR}/gfx/font8.pbm)
 set(web_snd ${CMAKE_BINARY_DIR}/snd/sample-0.wav)
-foreach(tool gfxgen sndgen)
-  add_custom_command(OUTPUT ${host_tools}/${tool}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${host_tools}
-    COMMAND ${QIRO_HOST_CXX} -std=c++20 -O2 -ffp-contract=off -o ${host_tools}/${tool}
-            ${PROJECT_SOURCE_DIR}/tools/${tool}.cpp
-    DEPENDS ${PROJECT_SOURCE_DIR}/tools/${tool}.cpp ${PROJECT_SOURCE_DIR}/tools/pmath.h
-    COMMENT "Compiling ${tool} for the build machine")
-endforeach()
-add_custom_command(OUTPUT ${web_gfx}
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/gfx
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gfx
-  COMMAND ${host_tools}/gfxgen ${CMAKE_BINARY_DIR}/gfx
-  DEPENDS ${host_tools}/gfxgen
-  COMMENT "Drawing the pictures")
-add_custom_command(OUTPUT ${web_snd}
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/snd
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/snd
-  COMMAND ${host_tools}/sndgen ${CMAKE_BINARY_DIR}/snd
-  DEPENDS ${host_tools}/sndgen
-  COMMENT "Synthesizing the sounds")
-add_custom_target(assets DEPENDS ${web_gfx} ${web_snd})
 
 # The page's own files, copied beside the program.
 set(page_files index.html style.css page.js manifest.webmanifest)
@@ -86,9 +59,8 @@ foreach(size 32 64 256)
 endforeach()
 add_custom_command(OUTPUT ${web_icons}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QIRO_WEB_SITE}/icons
-  COMMAND ${host_tools}/gfxgen --icons ${QIRO_WEB_SITE}/icons
-  DEPENDS ${host_tools}/gfxgen
-  COMMENT "Drawing the icons")
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ICON_FILES} ${QIRO_WEB_SITE}/icons
+  DEPENDS ${ICON_FILES})
 add_custom_command(OUTPUT ${QIRO_WEB_SITE}/share.png
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/docs/balls.png ${QIRO_WEB_SITE}/share.png
   DEPENDS ${PROJECT_SOURCE_DIR}/docs/balls.png)

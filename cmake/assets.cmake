@@ -1,0 +1,68 @@
+# The pictures, sounds and icons every build reads: drawn and synthesized at
+# build time, deterministically, by tools/gfxgen.cpp and tools/sndgen.cpp into
+# gfx/, snd/ and icons/ of the build folder (the folder the programs run
+# from). A desktop build compiles the generators as programs of its own; a
+# cross build (the browser's, Windows') compiles them with the build
+# machine's compiler (QIRO_HOST_CXX, found when not given), since they must
+# run here. Either way the same rules make the same files (the generators'
+# output is the same on every platform). Targets: assets (gfx/ and snd/) and
+# icons; lists: GFX_FILES, SND_FILES, ICON_FILES.
+set(GFX_FILES)
+foreach(letter a b c d e f g h i j k l m n o p)
+  list(APPEND GFX_FILES ${CMAKE_BINARY_DIR}/gfx/3Dball-${letter}.ppm)
+endforeach()
+list(APPEND GFX_FILES ${CMAKE_BINARY_DIR}/gfx/font8.pbm
+                      ${CMAKE_BINARY_DIR}/gfx/QIRO.pbm
+                      ${CMAKE_BINARY_DIR}/gfx/QIROCYLI.ppm)
+set(SND_FILES)
+foreach(i RANGE 0 24)
+  list(APPEND SND_FILES ${CMAKE_BINARY_DIR}/snd/sample-${i}.wav)
+endforeach()
+set(ICON_FILES)
+foreach(size 32 64 256)
+  list(APPEND ICON_FILES ${CMAKE_BINARY_DIR}/icons/qirodemo-${size}.png)
+endforeach()
+
+# No fused multiply-adds: the files must come out the same on every platform.
+set(generator_flags -ffp-contract=off)
+if(CMAKE_CROSSCOMPILING)
+  set(QIRO_HOST_CXX "" CACHE FILEPATH "Host C++ compiler for the picture and sound generators")
+  if(NOT QIRO_HOST_CXX)
+    find_program(QIRO_HOST_CXX_FOUND NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+    set(QIRO_HOST_CXX ${QIRO_HOST_CXX_FOUND})
+  endif()
+  foreach(tool gfxgen sndgen)
+    set(${tool}_program ${CMAKE_BINARY_DIR}/host-tools/${tool})
+    add_custom_command(OUTPUT ${${tool}_program}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host-tools
+      COMMAND ${QIRO_HOST_CXX} -std=c++20 -O2 ${generator_flags} -o ${${tool}_program}
+              ${PROJECT_SOURCE_DIR}/tools/${tool}.cpp
+      DEPENDS ${PROJECT_SOURCE_DIR}/tools/${tool}.cpp ${PROJECT_SOURCE_DIR}/tools/pmath.h
+      COMMENT "Compiling ${tool} for the build machine")
+  endforeach()
+else()
+  foreach(tool gfxgen sndgen)
+    add_executable(${tool} ${PROJECT_SOURCE_DIR}/tools/${tool}.cpp)
+    target_compile_options(${tool} PRIVATE ${generator_flags})
+    set_target_properties(${tool} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+    set(${tool}_program ${tool})
+  endforeach()
+endif()
+
+add_custom_command(OUTPUT ${GFX_FILES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gfx
+  COMMAND ${gfxgen_program} ${CMAKE_BINARY_DIR}/gfx
+  DEPENDS ${gfxgen_program}
+  COMMENT "Drawing the pictures")
+add_custom_command(OUTPUT ${SND_FILES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/snd
+  COMMAND ${sndgen_program} ${CMAKE_BINARY_DIR}/snd
+  DEPENDS ${sndgen_program}
+  COMMENT "Synthesizing the sounds")
+add_custom_command(OUTPUT ${ICON_FILES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons
+  COMMAND ${gfxgen_program} --icons ${CMAKE_BINARY_DIR}/icons
+  DEPENDS ${gfxgen_program}
+  COMMENT "Drawing the icons")
+add_custom_target(assets ALL DEPENDS ${GFX_FILES} ${SND_FILES})
+add_custom_target(icons ALL DEPENDS ${ICON_FILES})
