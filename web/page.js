@@ -230,7 +230,7 @@
           status = -1;
         }
         if (status !== 0) {
-          fail("The pictures and sounds could not be written" + (generatorError ? ": " + generatorError : ".") +
+          fail("The pictures and sounds could not be written" + (generatorError ? ": " + generatorError + "." : ".") +
                " Free some space or reload the page.");
           return resolve(false);
         }

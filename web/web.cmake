@@ -172,6 +172,17 @@ function(qiro_web_finish)
               ${CMAKE_BINARY_DIR}/viewer-shots
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(web_viewer PROPERTIES TIMEOUT 400)
+    # The pictures and sounds made in the browser against the native
+    # build's (beside its shotcheck unless named), and the load failures.
+    set(QIRO_NATIVE_DATA "" CACHE PATH "A native build's folder holding gfx/ and snd/ (default: shotcheck's)")
+    set(native_data ${QIRO_NATIVE_DATA})
+    if(NOT native_data)
+      get_filename_component(native_data ${QIRO_SHOTCHECK} DIRECTORY)
+    endif()
+    add_test(NAME web_load
+      COMMAND ${PROJECT_SOURCE_DIR}/web/test/browser-test --load ${QIRO_WEB_SITE} ${native_data}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(web_load PROPERTIES TIMEOUT 300)
     add_test(NAME web_pace
       COMMAND ${PROJECT_SOURCE_DIR}/web/test/browser-test --pace ${QIRO_WEB_SITE}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
