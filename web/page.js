@@ -238,7 +238,8 @@
         progress.hidden = true;
         resolve(true);
       };
-      setTimeout(step, 0);
+      // After the start screen has been drawn.
+      requestAnimationFrame(() => setTimeout(step, 0));
     });
   }
   let generated = null;
