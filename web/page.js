@@ -3,7 +3,9 @@
 // Enter or Space (browsers allow sound only after one), passes the demo's
 // keys (and the on-screen controls) to the program and leaves every other key
 // to the browser, pauses the sound with the page, and tells when the program
-// has ended.
+// has ended. It also loads the program (a progress bar counts the bytes of the
+// wasm) and has the generators inside it write the pictures and sounds into
+// the virtual file system while the start screen waits for the viewer.
 "use strict";
 
 (function () {
@@ -18,6 +20,7 @@
   const notice = document.getElementById("notice");
   const help = document.getElementById("help");
   const pad = document.getElementById("pad");
+  const progress = document.getElementById("progress");
 
   // loading, ready, running, ended
   let state = "loading";
@@ -33,6 +36,22 @@
   function say(text) {
     message.textContent = text;
     overlay.hidden = false;
+  }
+
+  // The page cannot go on: says why, and offers a reload.
+  function fail(text) {
+    state = "ended";
+    say(text);
+    progress.hidden = true;
+    again.textContent = "Reload";
+    again.hidden = false;
+  }
+
+  function showProgress(label, value, max) {
+    progress.setAttribute("aria-label", label);
+    progress.max = max;
+    progress.value = value;
+    progress.hidden = false;
   }
 
   // The largest whole number of device pixels per demo pixel that fits the
@@ -161,11 +180,79 @@
     again.focus();
   }
 
+  // The program, fetched here (as soon as the page runs; the page preloads it
+  // too) so that the progress bar can count its bytes; Emscripten's glue
+  // instantiates it through Module.instantiateWasm.
+  const wasmBytes = Number(progress.dataset.wasmBytes) || 0;
+  const wasm = (async () => {
+    const response = await fetch("qirodemo.wasm");
+    if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+    if (!response.body || !wasmBytes) return new Uint8Array(await response.arrayBuffer());
+    const reader = response.body.getReader();
+    const chunks = [];
+    let received = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      received += value.length;
+      if (state === "loading") showProgress("Loading the demo", Math.min(received, wasmBytes), wasmBytes);
+    }
+    const bytes = new Uint8Array(received);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return bytes;
+  })();
+  const cannotLoad = (what, error) =>
+    fail(`The demo could not be loaded (${what}${error ? ": " + error : ""}). Check the connection and reload the page.`);
+  wasm.catch((error) => cannotLoad("qirodemo.wasm", error.message || error));
+  if (wasmBytes) showProgress("Loading the demo", 0, wasmBytes);
+
+  // The pictures (gfx/) and the sounds (snd/), written by the generators in
+  // the program, one folder per task so that the page stays responsive and
+  // the progress bar moves. Resolves to true once both are written; a folder
+  // that cannot be written (a read-only or full file system) stops the page
+  // with the generator's message.
+  let generatorError = "";
+  function generate() {
+    return new Promise((resolve) => {
+      let folder = 0;
+      const step = () => {
+        showProgress("Making the pictures and sounds", folder, 2);
+        let status;
+        try {
+          status = Module["_qiro_generate"](folder);
+        } catch (error) {
+          generatorError = generatorError || String(error);
+          status = -1;
+        }
+        if (status !== 0) {
+          fail("The pictures and sounds could not be written" + (generatorError ? ": " + generatorError + "." : ".") +
+               " Free some space or reload the page.");
+          return resolve(false);
+        }
+        if (++folder < 2) return setTimeout(step, 0);
+        progress.hidden = true;
+        resolve(true);
+      };
+      // After the start screen has been drawn.
+      requestAnimationFrame(() => setTimeout(step, 0));
+    });
+  }
+  let generated = null;
+
   function start(event) {
     if (state !== "ready") return;
     if (event) event.preventDefault();
     state = "running";
     overlay.hidden = true;
+    generated.then((ok) => { if (ok) run(); });
+  }
+
+  function run() {
     // Runs until the first present, then in steps, one per animation frame.
     Module.ccall("main", "number", ["number", "number"], [0, 0], { async: true })
       .then(ended, (error) => {
@@ -181,19 +268,26 @@
     print: (text) => console.log(text),
     printErr: (text) => {
       console.warn(text);
-      if (/running silently/.test(text)) {
+      if (/^(gfxgen|sndgen): /.test(text)) {
+        generatorError = generatorError || text.replace(/^(gfxgen|sndgen): /, "");
+      } else if (/running silently/.test(text)) {
         notice.textContent = "No sound: this browser gives the page no audio output, so the demo runs silently.";
         notice.hidden = false;
       } else if (/^qirodemo: /.test(text)) {
         lastError = text.replace(/^qirodemo: /, "");
       }
     },
-    setStatus: (text) => {
-      if (state === "loading" && text) say("Loading…");
+    instantiateWasm: (imports, receive) => {
+      wasm.then((bytes) => WebAssembly.instantiate(bytes, imports))
+        .then((result) => receive(result.instance, result.module),
+              (error) => { if (state === "loading") cannotLoad("qirodemo.wasm", error.message || error); });
+      return {};
     },
     onRuntimeInitialized: () => {
+      if (state !== "loading") return;
       state = "ready";
       say(startText);
+      generated = generate();
     },
     onExit: (status) => ended(status),
     onAbort: (what) => {
@@ -234,6 +328,11 @@
   document.addEventListener("keyup", (event) => {
     if (state === "running" && event.key in KEY_CODES) toSdl(event);
   });
+  // The glue itself could not be fetched.
+  window.addEventListener("error", (event) => {
+    const target = event.target;
+    if (target instanceof HTMLScriptElement && state === "loading") cannotLoad(new URL(target.src).pathname.slice(1));
+  }, true);
   again.addEventListener("click", (event) => {
     event.stopPropagation();
     location.reload();

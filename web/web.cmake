@@ -7,9 +7,10 @@
 #   NODE_PATH=/usr/share/nodejs cmake --build build/web-build
 #
 # The site folder then holds everything a static web server needs: the page,
-# its style sheet and script, qirodemo.js, qirodemo.wasm and qirodemo.data
-# (gfx/ and snd/, unpacked into the virtual file system at those paths), the
-# web app manifest with the program's icons (icons/), the sharing picture
+# its style sheet and script, qirodemo.js and qirodemo.wasm (which holds the
+# picture and sound generators too: the page has them write gfx/ and snd/
+# into the virtual file system before it starts the demo), the web app
+# manifest with the program's icons (icons/), the sharing picture
 # (share.png) and the service worker (sw.js) that keeps the site for offline
 # play.
 
@@ -36,13 +37,15 @@ set(QIRO_DISPLAY_WAIT ${PROJECT_SOURCE_DIR}/web/display_wait.cpp)
 # of the C library's byte loops.
 add_compile_options(-msimd128 -mbulk-memory)
 
-# The pictures and sounds: cmake/assets.cmake, with the generators compiled
-# for the build machine.
+# The pictures and sounds are drawn by cmake/assets.cmake as well, with the
+# generators compiled for the build machine: the browser frame benchmark
+# loads them, and the page's own generated files are tested against them.
 set(web_gfx ${CMAKE_BINARY_DIR}/gfx/font8.pbm)
 set(web_snd ${CMAKE_BINARY_DIR}/snd/sample-0.wav)
 
-# The page's own files, copied beside the program.
-set(page_files index.html style.css page.js manifest.webmanifest)
+# The page's own files, copied beside the program (index.html is written
+# with the service worker, as it names the size of the program).
+set(page_files style.css page.js manifest.webmanifest)
 set(page_outputs)
 foreach(file ${page_files})
   add_custom_command(OUTPUT ${QIRO_WEB_SITE}/${file}
@@ -72,6 +75,15 @@ enable_testing()
 # Finished once the rest of the project has defined the program.
 function(qiro_web_finish)
   set_target_properties(qirodemo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QIRO_WEB_SITE})
+  # The generators, in the program: the page calls qiro_generate (web/generate.cpp)
+  # for gfx/ and for snd/. Their arithmetic is our own and uncontracted, so
+  # they write the same bytes as on the desktop.
+  target_sources(qirodemo PRIVATE ${PROJECT_SOURCE_DIR}/web/generate.cpp
+                 ${PROJECT_SOURCE_DIR}/tools/gfxgen.cpp ${PROJECT_SOURCE_DIR}/tools/sndgen.cpp)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/tools/gfxgen.cpp TARGET_DIRECTORY qirodemo
+    PROPERTIES COMPILE_DEFINITIONS main=gfxgen_main COMPILE_OPTIONS -ffp-contract=off)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/tools/sndgen.cpp TARGET_DIRECTORY qirodemo
+    PROPERTIES COMPILE_DEFINITIONS main=sndgen_main COMPILE_OPTIONS -ffp-contract=off)
   target_link_options(qirodemo PRIVATE
     # Every present waits for an animation frame (an EM_ASYNC_JS function in
     # web/display_wait.cpp); the frame loops are not rewritten. Calls through function
@@ -82,22 +94,26 @@ function(qiro_web_finish)
     # Space (the browser allows sound only after one) through an asynchronous
     # call of main, whose promise tells the page that the demo has ended.
     -sINVOKE_RUN=0
-    -sEXPORTED_RUNTIME_METHODS=ccall
+    -sEXPORTED_FUNCTIONS=_main,_qiro_generate
+    # FS: the browser test reads the generated files back.
+    -sEXPORTED_RUNTIME_METHODS=ccall,FS
     -sENVIRONMENT=web
-    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/gfx@/gfx"
-    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/snd@/snd")
-  set_property(TARGET qirodemo APPEND PROPERTY LINK_DEPENDS ${web_gfx} ${web_snd})
+    # A small glue: optimised and minified (Debian has no closure compiler
+    # for Emscripten), with no code for old browsers.
+    -O3
+    -sMIN_CHROME_VERSION=85 -sMIN_FIREFOX_VERSION=79 -sMIN_SAFARI_VERSION=150000)
   add_dependencies(qirodemo page)
 
   # The service worker, named after the contents of every file it keeps:
   # written again whenever the program or a page file changes.
   set(site_files index.html style.css page.js manifest.webmanifest qirodemo.js qirodemo.wasm
-      qirodemo.data icons/qirodemo-32.png icons/qirodemo-64.png icons/qirodemo-256.png)
-  add_custom_command(OUTPUT ${QIRO_WEB_SITE}/sw.js
+      icons/qirodemo-32.png icons/qirodemo-64.png icons/qirodemo-256.png)
+  add_custom_command(OUTPUT ${QIRO_WEB_SITE}/sw.js ${QIRO_WEB_SITE}/index.html
     COMMAND ${CMAKE_COMMAND} -DSITE=${QIRO_WEB_SITE} -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js.in
+            -DPAGE=${PROJECT_SOURCE_DIR}/web/index.html
             "-DFILES=${site_files}" -P ${PROJECT_SOURCE_DIR}/web/site_version.cmake
     VERBATIM
-    DEPENDS qirodemo ${page_outputs} ${PROJECT_SOURCE_DIR}/web/sw.js.in
+    DEPENDS qirodemo ${page_outputs} ${PROJECT_SOURCE_DIR}/web/sw.js.in ${PROJECT_SOURCE_DIR}/web/index.html
             ${PROJECT_SOURCE_DIR}/web/site_version.cmake
     COMMENT "Writing the service worker")
   add_custom_target(service_worker ALL DEPENDS ${QIRO_WEB_SITE}/sw.js)
@@ -128,6 +144,17 @@ function(qiro_web_finish)
               ${CMAKE_BINARY_DIR}/viewer-shots
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(web_viewer PROPERTIES TIMEOUT 400)
+    # The pictures and sounds made in the browser against the native
+    # build's (beside its shotcheck unless named), and the load failures.
+    set(QIRO_NATIVE_DATA "" CACHE PATH "A native build's folder holding gfx/ and snd/ (default: shotcheck's)")
+    set(native_data ${QIRO_NATIVE_DATA})
+    if(NOT native_data)
+      get_filename_component(native_data ${QIRO_SHOTCHECK} DIRECTORY)
+    endif()
+    add_test(NAME web_load
+      COMMAND ${PROJECT_SOURCE_DIR}/web/test/browser-test --load ${QIRO_WEB_SITE} ${native_data}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(web_load PROPERTIES TIMEOUT 300)
     add_test(NAME web_pace
       COMMAND ${PROJECT_SOURCE_DIR}/web/test/browser-test --pace ${QIRO_WEB_SITE}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -7,7 +7,7 @@
 // - the intervals between presents: median and the share within 1.5 times it;
 // - the pace: frames a second, the share of animation frames that brought a
 //   new frame and the jitter of the intervals between the frames' times;
-// - the bytes the page transfers (page, style, script, wasm, data).
+// - the bytes the page transfers (page, style, script, wasm), unpacked.
 // - with BENCH, the web frame benchmark's figures first.
 //   node measure.js SITE [BENCH]    (run through browser-test --measure)
 "use strict";

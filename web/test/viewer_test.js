@@ -438,14 +438,16 @@ async function offline(browser) {
   const server = await serve(copy, 0);
   const url = `http://127.0.0.1:${server.address().port}/`;
   const page = await browser.newPage();
-  const cached = (name) => page.evaluate(async (name) => {
+  const worker = fs.readFileSync(path.join(copy, "sw.js"), "utf8");
+  // Every file the service worker lists.
+  const files = /const FILES = \[([^\]]*)\]/.exec(worker)[1].match(/"[^"]*"/g).length;
+  const cached = (name) => page.evaluate(async (name, files) => {
     const names = await caches.keys();
     if (!names.includes(name)) return "";
     const stored = await (await caches.open(name)).keys();
-    return names.length === 1 && stored.length >= 11 ? name : "";
-  }, name);
+    return names.length === 1 && stored.length >= files ? name : "";
+  }, name, files);
   try {
-    const worker = fs.readFileSync(path.join(copy, "sw.js"), "utf8");
     const name = /const CACHE = "([^"]+)"/.exec(worker)[1];
     await page.goto(url);
     await until("the site in the cache", 30000, () => cached(name));

@@ -1,0 +1,78 @@
+// Measures a first visit to the web page in headless Chromium, with a cold
+// cache, on a slow mobile link (1.6 Mbit/s down, 150 ms latency, through
+// Chromium's network throttling) and on an open link, and prints for each:
+// - the bytes on the wire (as the server sends them: brotli or gzip, with
+//   the headers) and the files, up to the first picture;
+// - the times from navigation to the start screen and to the first picture
+//   on the canvas (the animation frame that shows the first present), the
+//   viewer pressing Enter as soon as the start screen shows.
+//   node first_visit.js SITE    (run through browser-test --first-visit)
+// The service worker's own download of the site for offline play, after
+// the page has loaded, is not counted.
+"use strict";
+const { serve, launch, until } = require("./harness.js");
+
+const LINKS = [
+  ["slow mobile link (1.6 Mbit/s, 150 ms)", { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8,
+                                              uploadThroughput: 0.75e6 / 8 }],
+  ["open link", null],
+];
+
+async function visit(browser, url, conditions) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    const cdp = await page.createCDPSession();
+    await cdp.send("Network.enable");
+    if (conditions) await cdp.send("Network.emulateNetworkConditions", conditions);
+    const urls = new Map();
+    const files = [];
+    let bytes = 0;
+    cdp.on("Network.requestWillBeSent", (event) => urls.set(event.requestId, event.request.url));
+    cdp.on("Network.loadingFinished", (event) => {
+      bytes += event.encodedDataLength;
+      files.push(`${new URL(urls.get(event.requestId)).pathname} ${event.encodedDataLength}`);
+    });
+    // The viewer: Enter as soon as the start screen shows.
+    let startScreen = 0;
+    await page.exposeFunction("qiroStartScreen", async (time) => {
+      startScreen = time;
+      await page.keyboard.press("Enter");
+    });
+    await page.evaluateOnNewDocument(() => {
+      document.addEventListener("DOMContentLoaded", () => {
+        const message = document.getElementById("message");
+        new MutationObserver((changes, observer) => {
+          if (/start/.test(message.textContent)) {
+            observer.disconnect();
+            window.qiroStartScreen(performance.now());
+          }
+        }).observe(message, { childList: true, characterData: true, subtree: true });
+      });
+    });
+    await page.goto(url);
+    const picture = await until("the first picture", 60000, () =>
+      page.evaluate(() => window.qiroFrames.length > 0 && window.qiroFrames[0][2] > window.qiroFrames[0][0] &&
+                    window.qiroFrames[0][2]));
+    return { bytes, files, startScreen, picture };
+  } finally {
+    await context.close();
+  }
+}
+
+(async () => {
+  const [site] = process.argv.slice(2);
+  const server = await serve(site, 0);
+  const browser = await launch();
+  try {
+    const url = `http://127.0.0.1:${server.address().port}/`;
+    for (const [name, conditions] of LINKS) {
+      const { bytes, files, startScreen, picture } = await visit(browser, url, conditions);
+      console.log(`${name}: ${bytes} bytes on the wire (${files.join(", ")}); ` +
+                  `start screen at ${(startScreen / 1000).toFixed(2)} s, first picture at ${(picture / 1000).toFixed(2)} s`);
+    }
+  } finally {
+    await browser.close();
+    server.close();
+  }
+})();

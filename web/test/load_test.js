@@ -1,0 +1,186 @@
+// The loading of the web page in headless Chromium:
+//   node load_test.js SITE DATA
+// - the pictures and sounds the generators write into the browser's virtual
+//   file system are byte for byte the desktop build's (DATA/gfx, DATA/snd);
+// - a file system the generators cannot write (a plain file where gfx/
+//   belongs; a full one) stops the page with a message, not a black canvas;
+// - a program (wasm or JS) that cannot be fetched is reported, with a reload.
+// Prints one "ok:" line per case and exits 0, or "FAIL: ..." and exits 1.
+"use strict";
+const fs = require("fs");
+const path = require("path");
+const crypto = require("crypto");
+const { serve, launch, until } = require("./harness.js");
+
+const [site, data] = process.argv.slice(2);
+if (!data) {
+  console.error("usage: node load_test.js SITE DATA");
+  process.exit(64);
+}
+
+class Failure extends Error {}
+function check(condition, why) {
+  if (!condition) throw new Failure(why);
+}
+
+const overlayText = (page) =>
+  page.evaluate(() => (document.getElementById("overlay").hidden ? "" : document.getElementById("message").textContent));
+
+// Each case in a context of its own: no service worker or cache of another.
+async function withPage(browser, fn) {
+  const context = await browser.createBrowserContext();
+  try {
+    return await fn(await context.newPage());
+  } finally {
+    await context.close();
+  }
+}
+
+// SHA-256 of every file in the desktop build's gfx/ and snd/.
+function desktopHashes() {
+  const hashes = {};
+  for (const folder of ["gfx", "snd"]) {
+    for (const name of fs.readdirSync(path.join(data, folder)).sort()) {
+      hashes[`${folder}/${name}`] = crypto.createHash("sha256")
+        .update(fs.readFileSync(path.join(data, folder, name))).digest("hex");
+    }
+  }
+  return hashes;
+}
+
+// Ways the generators' file system fails, set up in the page before the
+// generators run (when the program has loaded).
+const BROKEN_FILE_SYSTEMS = [
+  ["a plain file where gfx/ belongs", () => { Module.FS.writeFile("gfx", "in the way"); }],
+  ["a full file system", () => {
+    // Every file's write fails with ENOSPC; the terminal's (stderr) works.
+    const write = Module.FS.write;
+    Module.FS.write = (stream, ...rest) => {
+      if (stream.tty) return write(stream, ...rest);
+      throw new Module.FS.ErrnoError(28);
+    };
+  }],
+];
+
+// Files the page cannot fetch.
+const UNFETCHABLE = ["qirodemo.wasm", "qirodemo.js"];
+
+(async () => {
+  const server = await serve(site, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await launch();
+  try {
+    await withPage(browser, async (page) => {
+      // The progress bar's every state while loading.
+      await page.evaluateOnNewDocument(() => {
+        window.qiroProgress = [];
+        const value = Object.getOwnPropertyDescriptor(HTMLProgressElement.prototype, "value");
+        Object.defineProperty(HTMLProgressElement.prototype, "value", {
+          get() { return value.get.call(this); },
+          set(number) {
+            value.set.call(this, number);
+            window.qiroProgress.push([this.getAttribute("aria-label"), this.value, this.max]);
+          },
+        });
+      });
+      await page.goto(url);
+      await until("the start screen", 20000, async () => /start/.test(await overlayText(page)));
+      await until("the generators", 20000, () => page.evaluate(() => document.getElementById("progress").hidden));
+      const browserHashes = await page.evaluate(async () => {
+        const hashes = {};
+        for (const folder of ["gfx", "snd"]) {
+          for (const name of Module.FS.readdir(folder).filter((n) => n !== "." && n !== "..").sort()) {
+            const bytes = Module.FS.readFile(`${folder}/${name}`);
+            const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+            hashes[`${folder}/${name}`] = [...digest].map((b) => b.toString(16).padStart(2, "0")).join("");
+          }
+        }
+        return hashes;
+      });
+      const expected = desktopHashes();
+      check(Object.keys(browserHashes).join(" ") === Object.keys(expected).join(" "),
+            `the browser wrote ${Object.keys(browserHashes).join(" ")}, the desktop ${Object.keys(expected).join(" ")}`);
+      for (const [file, hash] of Object.entries(expected)) {
+        check(browserHashes[file] === hash, `${file} differs from the desktop build's`);
+      }
+      console.log(`ok: the browser's ${Object.keys(expected).length} generated files equal the desktop build's`);
+
+      const states = await page.evaluate(() => window.qiroProgress);
+      const wasmBytes = fs.statSync(path.join(site, "qirodemo.wasm")).size;
+      const loading = states.filter(([label]) => label === "Loading the demo");
+      check(loading.length >= 2 && loading.every(([, , max]) => max === wasmBytes) &&
+            loading[loading.length - 1][1] === wasmBytes,
+            `the progress bar did not count the wasm's ${wasmBytes} bytes: ${JSON.stringify(loading)}`);
+      check(states.some(([label]) => label === "Making the pictures and sounds"),
+            `the progress bar did not show the generators: ${JSON.stringify(states)}`);
+      console.log(`ok: the progress bar counted ${loading.length} steps of the wasm's bytes, then the generators`);
+    });
+
+    for (const [name, breakIt] of BROKEN_FILE_SYSTEMS) {
+      await withPage(browser, async (page) => {
+        // Wraps the page's Module as page.js sets it, so that the file
+        // system is broken once the program has loaded.
+        await page.evaluateOnNewDocument((source) => {
+          let module;
+          Object.defineProperty(window, "Module", {
+            configurable: true,
+            get: () => module,
+            set: (value) => {
+              const loaded = value.onRuntimeInitialized;
+              value.onRuntimeInitialized = () => {
+                (0, eval)(`(${source})`)();
+                loaded();
+              };
+              module = value;
+            },
+          });
+        }, breakIt.toString());
+        await page.goto(url);
+        const text = await until("a message", 20000, async () => {
+          const shown = await overlayText(page);
+          return /could not be written/.test(shown) && shown;
+        });
+        check(/cannot write gfx\/3Dball-a\.ppm/.test(text), `the message does not name the file: ${text}`);
+        check(await page.evaluate(() => !document.getElementById("again").hidden), "no reload button");
+        // The start screen's click does not start the demo.
+        await page.keyboard.press("Enter");
+        check((await overlayText(page)) === text, "the message went away on Enter");
+        console.log(`ok: ${name}: "${text}"`);
+      });
+    }
+
+    for (const file of UNFETCHABLE) {
+      await withPage(browser, async (page) => {
+        await page.setRequestInterception(true);
+        page.on("request", (request) => {
+          if (new URL(request.url()).pathname === `/${file}`) request.abort();
+          else request.continue();
+        });
+        await page.goto(url);
+        const text = await until("a message", 20000, async () => {
+          const shown = await overlayText(page);
+          return /could not be loaded/.test(shown) && shown;
+        });
+        check(text.includes(file), `the message does not name ${file}: ${text}`);
+        const button = await page.evaluate(() => {
+          const again = document.getElementById("again");
+          return again.hidden ? "" : again.textContent;
+        });
+        check(button === "Reload", `no reload button: "${button}"`);
+        // The reload fetches again: with the file back, the start screen.
+        page.removeAllListeners("request");
+        await page.setRequestInterception(false);
+        await Promise.all([page.waitForNavigation(), page.click("#again")]);
+        await until("the start screen after the reload", 20000, async () => /start/.test(await overlayText(page)));
+        console.log(`ok: ${file} not fetched: "${text}"; the reload brings the start screen`);
+      });
+    }
+    console.log("PASS");
+  } catch (error) {
+    console.log(`FAIL: ${error instanceof Failure ? error.message : error.stack}`);
+    process.exitCode = 1;
+  } finally {
+    await browser.close();
+    server.close();
+  }
+})();
