@@ -371,8 +371,16 @@ void raster_draw_columns(const Raster* raster, Image* image)
         first[x] = raster->colours[index];
         if (++index == count) index = 0;
     }
-    for (int32_t y = 1; y < image->height; ++y)
-        std::memcpy(row_of(image, y), first, size_t(width) * sizeof(uint32_t));
+    // In blocks of rows that double up to a few kilobytes, all copied from
+    // the top (in the nearest cache): few calls of the block copy, which in
+    // the browser each cost as much as a short row.
+    const size_t row_bytes = size_t(width) * sizeof(uint32_t);
+    const int32_t most = int32_t(std::max<size_t>(1, 16384 / std::max<size_t>(row_bytes, 1)));
+    for (int32_t y = 1; y < image->height;) {
+        const int32_t rows = std::min({y, most, image->height - y});
+        std::memcpy(row_of(image, y), first, size_t(rows) * row_bytes);
+        y += rows;
+    }
 }
 
 void raster_blend_rows(const Raster* raster, Image* image, int32_t alpha)
