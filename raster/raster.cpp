@@ -64,16 +64,21 @@ int32_t first_index(const Raster* raster)
     return int32_t(start < 0 ? start + raster->count : start);
 }
 
-// Fills n pixels with one colour, 32 and then eight at a time: fixed-size
-// inner blocks the compiler turns into vector stores, then the rest one by
-// one.
+// Eight pixels in one of the compilers' generic vectors: written out, as
+// clang leaves fixed-size blocks of scalar stores scalar for WebAssembly.
+typedef uint32_t Pixels8 __attribute__((vector_size(32)));
+
+// Fills n pixels with one colour, 32 and then eight at a time in vector
+// stores, then the rest one by one.
 inline __attribute__((always_inline)) void fill_pixels(uint32_t* p, size_t n, uint32_t colour)
 {
+    Pixels8 lanes{};
+    lanes += colour;
+    constexpr size_t lane_count = sizeof lanes / sizeof(uint32_t);
     size_t i = 0;
-    for (; i + 32 <= n; i += 32)
-        for (size_t k = 0; k < 32; ++k) p[i + k] = colour;
-    for (; i + 8 <= n; i += 8)
-        for (size_t k = 0; k < 8; ++k) p[i + k] = colour;
+    for (; i + 4 * lane_count <= n; i += 4 * lane_count)
+        for (size_t k = 0; k < 4; ++k) std::memcpy(p + i + k * lane_count, &lanes, sizeof lanes);
+    for (; i + lane_count <= n; i += lane_count) std::memcpy(p + i, &lanes, sizeof lanes);
     for (; i < n; ++i) p[i] = colour;
 }
 
