@@ -64,22 +64,12 @@ int32_t first_index(const Raster* raster)
     return int32_t(start < 0 ? start + raster->count : start);
 }
 
-// Eight pixels in one of the compilers' generic vectors: written out, as
-// clang leaves fixed-size blocks of scalar stores scalar for WebAssembly.
-typedef uint32_t Pixels8 __attribute__((vector_size(32)));
-
-// Fills n pixels with one colour, 32 and then eight at a time in vector
-// stores, then the rest one by one.
+// Fills n pixels with one colour: a plain loop, which both compilers turn
+// into vector stores (with g++ a whole row is one loop; for WebAssembly clang
+// makes four SIMD128 stores a step, faster there than pairs of them).
 inline __attribute__((always_inline)) void fill_pixels(uint32_t* p, size_t n, uint32_t colour)
 {
-    Pixels8 lanes{};
-    lanes += colour;
-    constexpr size_t lane_count = sizeof lanes / sizeof(uint32_t);
-    size_t i = 0;
-    for (; i + 4 * lane_count <= n; i += 4 * lane_count)
-        for (size_t k = 0; k < 4; ++k) std::memcpy(p + i + k * lane_count, &lanes, sizeof lanes);
-    for (; i + lane_count <= n; i += lane_count) std::memcpy(p + i, &lanes, sizeof lanes);
-    for (; i < n; ++i) p[i] = colour;
+    for (size_t i = 0; i < n; ++i) p[i] = colour;
 }
 
 // sum / divisor for a sum of 0 … 255 × divisor (a mean of channel values).
