@@ -12,6 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 typedef uint32_t PixelLanes __attribute__((vector_size(32)));
 // The same 32 bytes seen as bytes: blue, green, red, top byte of each pixel.
@@ -41,13 +44,26 @@ inline __attribute__((always_inline)) uint32_t darkened(uint32_t p, uint32_t ste
 }
 
 // The same for eight pixels: steps holds step for each channel byte and 0xFF
-// for each top byte, and c − min(c, s) is the subtraction stopping at 0.
+// for each top byte. WebAssembly SIMD has the byte subtraction stopping at 0
+// as one instruction, which clang does not make from the generic form
+// c − min(c, s) (two: a maximum and a subtraction).
+#if defined(__wasm_simd128__)
+inline __attribute__((always_inline)) void darken_in_place(PixelLanes& p, const PixelLaneBytes& steps)
+{
+    v128_t halves[2], step_halves[2];
+    std::memcpy(halves, &p, sizeof halves);
+    std::memcpy(step_halves, &steps, sizeof step_halves);
+    for (size_t k = 0; k < 2; ++k) halves[k] = wasm_u8x16_sub_sat(halves[k], step_halves[k]);
+    std::memcpy(&p, halves, sizeof halves);
+}
+#else
 inline __attribute__((always_inline)) void darken_in_place(PixelLanes& p, const PixelLaneBytes& steps)
 {
     PixelLaneBytes bytes = (PixelLaneBytes)p;
     bytes -= bytes < steps ? bytes : steps;
     p = (PixelLanes)bytes;
 }
+#endif
 
 // Darkens n pixels from d in place: whole vectors, then one by one.
 inline __attribute__((always_inline)) void darken_span(uint32_t* d, size_t n, const PixelLaneBytes& steps,

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -101,10 +102,26 @@ void examine_layout(const SDL_Surface* surface, int32_t width, int32_t height)
     palettized = surface->format->BytesPerPixel == 1;
 }
 
-// Copies count pixels 0x00RRGGBB into the byte order R, G, B, A, opaque.
+// Sixteen bytes, four pixels, in one of the compilers' generic vectors.
+typedef uint8_t PixelBytes16 __attribute__((vector_size(16)));
+
+// Copies count pixels 0x00RRGGBB into the byte order R, G, B, A, opaque:
+// sixteen at a time, each four by one byte shuffle (a single instruction with
+// SIMD, where the shifts and masks of the one-by-one form take nine), then
+// the rest.
 void copy_to_rgba(uint32_t* destination, const uint32_t* source, size_t count)
 {
-    for (size_t i = 0; i < count; ++i) {
+    static_assert(std::endian::native == std::endian::little, "pixel bytes are B, G, R, top");
+    const PixelBytes16 opaque = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        PixelBytes16 bytes[4];
+        std::memcpy(bytes, source + i, sizeof bytes);
+        for (PixelBytes16& b : bytes)
+            b = __builtin_shufflevector(b, b, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15) | opaque;
+        std::memcpy(destination + i, bytes, sizeof bytes);
+    }
+    for (; i < count; ++i) {
         const uint32_t p = source[i];
         destination[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
     }

@@ -46,13 +46,39 @@ bool apart(const Image* a, const Image* b)
     return end(a) <= begin(b) || end(b) <= begin(a);
 }
 
+// Eight pixels in one of the compilers' generic vectors, written out: clang's
+// cost model for WebAssembly SIMD leaves the plain loop below scalar.
+typedef uint32_t Pixels8 __attribute__((vector_size(32)));
+constexpr size_t PIXELS8 = sizeof(Pixels8) / sizeof(uint32_t);
+
+// Eight pixels of from over to, a transparent one keeping what was there.
+inline __attribute__((always_inline)) void copy_opaque8(const uint32_t* from, uint32_t* to)
+{
+    Pixels8 source, under;
+    std::memcpy(&source, from, sizeof source);
+    std::memcpy(&under, to, sizeof under);
+    const Pixels8 out = source != 0u ? source : under;
+    std::memcpy(to, &out, sizeof out);
+}
+
 // The rows of image_blit for a source and destination that do not overlap.
+// Drawing a pixel twice leaves what drawing it once does, so a row of at
+// least eight pixels ends with eight over its last pixels, overlapping the
+// ones before.
 inline __attribute__((always_inline)) void copy_opaque_rows(const uint32_t* __restrict from,
                                                             uint32_t* __restrict to, size_t from_stride,
                                                             size_t to_stride, size_t width, int32_t rows)
 {
-    for (int32_t j = 0; j < rows; ++j, from += from_stride, to += to_stride)
-        for (size_t i = 0; i < width; ++i) to[i] = from[i] != 0 ? from[i] : to[i];
+    if (width < PIXELS8) {
+        for (int32_t j = 0; j < rows; ++j, from += from_stride, to += to_stride)
+            for (size_t i = 0; i < width; ++i) to[i] = from[i] != 0 ? from[i] : to[i];
+        return;
+    }
+    const size_t whole = width / PIXELS8 * PIXELS8;
+    for (int32_t j = 0; j < rows; ++j, from += from_stride, to += to_stride) {
+        for (size_t i = 0; i < whole; i += PIXELS8) copy_opaque8(from + i, to + i);
+        if (whole != width) copy_opaque8(from + width - PIXELS8, to + width - PIXELS8);
+    }
 }
 
 }  // namespace

@@ -64,17 +64,12 @@ int32_t first_index(const Raster* raster)
     return int32_t(start < 0 ? start + raster->count : start);
 }
 
-// Fills n pixels with one colour, 32 and then eight at a time: fixed-size
-// inner blocks the compiler turns into vector stores, then the rest one by
-// one.
+// Fills n pixels with one colour: a plain loop, which both compilers turn
+// into vector stores (with g++ a whole row is one loop; for WebAssembly clang
+// makes four SIMD128 stores a step, faster there than pairs of them).
 inline __attribute__((always_inline)) void fill_pixels(uint32_t* p, size_t n, uint32_t colour)
 {
-    size_t i = 0;
-    for (; i + 32 <= n; i += 32)
-        for (size_t k = 0; k < 32; ++k) p[i + k] = colour;
-    for (; i + 8 <= n; i += 8)
-        for (size_t k = 0; k < 8; ++k) p[i + k] = colour;
-    for (; i < n; ++i) p[i] = colour;
+    for (size_t i = 0; i < n; ++i) p[i] = colour;
 }
 
 // sum / divisor for a sum of 0 … 255 × divisor (a mean of channel values).
@@ -371,8 +366,16 @@ void raster_draw_columns(const Raster* raster, Image* image)
         first[x] = raster->colours[index];
         if (++index == count) index = 0;
     }
-    for (int32_t y = 1; y < image->height; ++y)
-        std::memcpy(row_of(image, y), first, size_t(width) * sizeof(uint32_t));
+    // In blocks of rows that double up to a few kilobytes, all copied from
+    // the top (in the nearest cache): few calls of the block copy, which in
+    // the browser each cost as much as a short row.
+    const size_t row_bytes = size_t(width) * sizeof(uint32_t);
+    const int32_t most = int32_t(std::max<size_t>(1, 16384 / std::max<size_t>(row_bytes, 1)));
+    for (int32_t y = 1; y < image->height;) {
+        const int32_t rows = std::min({y, most, image->height - y});
+        std::memcpy(row_of(image, y), first, size_t(rows) * row_bytes);
+        y += rows;
+    }
 }
 
 void raster_blend_rows(const Raster* raster, Image* image, int32_t alpha)

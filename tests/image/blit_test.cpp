@@ -117,6 +117,28 @@ TEST_F(Blit, black_is_transparent_and_nothing_else)
     EXPECT_EQ(at(1, 0), 0x000001u);
 }
 
+TEST(BlitRows, every_width_and_offset_keeps_what_lies_under_black)
+{
+    // Rows of every width from 1 to 19 (short rows, whole vectors of eight,
+    // a vector over a row's last pixels) at several offsets, each source
+    // pixel a third black: the frame is the background where the source is
+    // black and the source elsewhere, and nothing outside the rectangle moves.
+    for (int32_t w = 1; w <= 19; ++w)
+        for (int32_t dx : {0, 1, 5}) {
+            ImagePtr source = make_image(w, 3);
+            for (int32_t i = 0; i < w * 3; ++i) source->pixels[i] = i % 3 == 1 ? 0u : uint32_t(0x10000 + i);
+            ImagePtr destination = make_image(32, 5, std::vector<uint32_t>(160, 0xEEEEEE));
+            image_blit(source.get(), destination.get(), 0, 0, dx, 1, w, 3);
+            for (int32_t y = 0; y < 5; ++y)
+                for (int32_t x = 0; x < 32; ++x) {
+                    const bool inside = y >= 1 && y < 4 && x >= dx && x < dx + w;
+                    const uint32_t s = inside ? source->pixels[(y - 1) * w + x - dx] : 0u;
+                    ASSERT_EQ(destination->pixels[y * 32 + x], s != 0 ? s : 0xEEEEEEu)
+                        << "width " << w << " at " << dx << ": " << x << "," << y;
+                }
+        }
+}
+
 TEST_F(Blit, missing_image_or_pixels_is_reported)
 {
     Image bare{4, 4, nullptr};

@@ -205,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(cases, raster_draw,
                          testing::Values(DrawCase{3, 2, 4, 5}, DrawCase{1, 0, 3, 3}, DrawCase{240, 0, 320, 240},
                                          DrawCase{240, 239, 320, 240}, DrawCase{96, 17, 320, 8},
                                          DrawCase{500, 3, 7, 9}, DrawCase{5, -1, 6, 6}, DrawCase{5, 12, 6, 6},
-                                         DrawCase{4, 0, 0, 3}, DrawCase{4, 0, 3, 0}));
+                                         DrawCase{4, 0, 0, 3}, DrawCase{4, 0, 3, 0},
+                                         DrawCase{7, 2, 4100, 3}));
 
 TEST(raster, draw_rows_example_with_count_3_and_phase_2)
 {
