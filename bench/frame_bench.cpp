@@ -58,7 +58,8 @@ void time_frames(benchmark::State& state, Body body)
     auto t1 = std::chrono::steady_clock::now();
     if (floor_seconds > 0 && floor_thread_seconds > 0 && state.iterations() > 0) {
         const double n = double(state.iterations());
-        state.counters["x_floor"] = std::chrono::duration<double>(t1 - t0).count() / n / floor_seconds;
+        state.counters["x_floor"] =
+            std::chrono::duration<double>(t1 - t0).count() / n / floor_seconds;
         state.counters["x_floor_cpu"] = (c1 - c0) / n / floor_thread_seconds;
     }
 }
@@ -127,7 +128,8 @@ void frame_floor(benchmark::State& state)
         const double seconds = std::chrono::duration<double>(t1 - t0).count() / n;
         const double thread = (c1 - c0) / n;
         floor_seconds = floor_seconds > 0 ? std::min(floor_seconds, seconds) : seconds;
-        floor_thread_seconds = floor_thread_seconds > 0 ? std::min(floor_thread_seconds, thread) : thread;
+        floor_thread_seconds =
+            floor_thread_seconds > 0 ? std::min(floor_thread_seconds, thread) : thread;
     }
     image_destroy(&copy);
 }

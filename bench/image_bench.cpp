@@ -24,7 +24,8 @@ Image* make_sprite()
     for (int32_t y = 0; y < 32; ++y)
         for (int32_t x = 0; x < 32; ++x) {
             int32_t dx = 2 * x - 31, dy = 2 * y - 31;
-            if (dx * dx + dy * dy <= 32 * 32) sprite->pixels[y * 32 + x] = 0x010203u * uint32_t(x + y + 1);
+            if (dx * dx + dy * dy <= 32 * 32)
+                sprite->pixels[y * 32 + x] = 0x010203u * uint32_t(x + y + 1);
         }
     return sprite;
 }
@@ -65,10 +66,12 @@ const std::string& picture_320_by_64()
 {
     static const std::string path = [] {
         namespace fs = std::filesystem;
-        const fs::path p = fs::temp_directory_path() / ("qiro_picture_" + std::to_string(getpid()) + ".ppm");
+        const fs::path p =
+            fs::temp_directory_path() / ("qiro_picture_" + std::to_string(getpid()) + ".ppm");
         Image* picture = image_new();
         image_resize(picture, 320, 64);
-        for (int32_t i = 0; i < 320 * 64; ++i) picture->pixels[i] = uint32_t(i) * 0x9E3779u & 0xFFFFFFu;
+        for (int32_t i = 0; i < 320 * 64; ++i)
+            picture->pixels[i] = uint32_t(i) * 0x9E3779u & 0xFFFFFFu;
         const bool saved = image_save(picture, p.c_str()) == 1;
         image_destroy(&picture);
         if (!saved) return std::string();

@@ -72,8 +72,7 @@ void paced_presents(benchmark::State& state)
     const double count = double(shown.size() - 1);
     const double mean = sum / count;
     const long span = slots.back() - slots.front() + 1;
-    const long distinct =
-        long(std::unique(slots.begin(), slots.end()) - slots.begin());
+    const long distinct = long(std::unique(slots.begin(), slots.end()) - slots.begin());
     state.counters["new_frames"] = double(distinct) / double(span);
     state.counters["jitter_us"] = std::sqrt(std::max(0.0, squares / count - mean * mean));
     state.counters["worst_us"] = worst;

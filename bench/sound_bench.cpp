@@ -8,19 +8,20 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void BM_audio_output_fill_8192_bytes(benchmark::State& state) {
+void BM_audio_output_fill_8192_bytes(benchmark::State& state)
+{
     Sample* master = sample_new();
     sample_set_length(master, 44100);
     for (int32_t i = 0; i < 44100; ++i) master->values[i] = (i * 37) % 65536 - 32768;
@@ -41,7 +42,8 @@ void BM_audio_output_fill_8192_bytes(benchmark::State& state) {
 BENCHMARK(BM_audio_output_fill_8192_bytes)->Unit(benchmark::kMicrosecond);
 
 // Writes a one-second 16-bit mono WAV of a plain tone.
-bool write_tone(const fs::path& path, int index) {
+bool write_tone(const fs::path& path, int index)
+{
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     const uint32_t frames = 44100, data = frames * 2;
@@ -65,7 +67,8 @@ bool write_tone(const fs::path& path, int index) {
     return std::fclose(f) == 0;
 }
 
-void BM_load_25_sound_files(benchmark::State& state) {
+void BM_load_25_sound_files(benchmark::State& state)
+{
     // The demo's files lie in snd/ of the build folder; without them, 25
     // one-second stand-ins are written to a temporary folder.
     std::string prefix = "snd/sample-";
@@ -106,9 +109,11 @@ BENCHMARK(BM_load_25_sound_files)->Unit(benchmark::kMillisecond);
 
 // One second of 16-bit mono in a temporary file, shared by the reader and
 // its peer; removed at exit.
-const std::string& one_second_wav() {
+const std::string& one_second_wav()
+{
     static const std::string path = [] {
-        const fs::path p = fs::temp_directory_path() / ("qiro_one_second_" + std::to_string(getpid()) + ".wav");
+        const fs::path p =
+            fs::temp_directory_path() / ("qiro_one_second_" + std::to_string(getpid()) + ".wav");
         if (!write_tone(p, 5)) return std::string();
         std::atexit([] { fs::remove(one_second_wav()); });
         return p.string();
@@ -117,7 +122,8 @@ const std::string& one_second_wav() {
 }
 
 // From the file's name to its values in memory, and everything freed again.
-void BM_sample_file_read_wav_one_second(benchmark::State& state) {
+void BM_sample_file_read_wav_one_second(benchmark::State& state)
+{
     const std::string& path = one_second_wav();
     if (path.empty()) return state.SkipWithError("cannot write the WAV file");
     for (auto _ : state) {
@@ -134,7 +140,8 @@ void BM_sample_file_read_wav_one_second(benchmark::State& state) {
 BENCHMARK(BM_sample_file_read_wav_one_second)->Unit(benchmark::kMicrosecond);
 
 // The peer: SDL's reader of the same file.
-void BM_SDL_LoadWAV_one_second(benchmark::State& state) {
+void BM_SDL_LoadWAV_one_second(benchmark::State& state)
+{
     const std::string& path = one_second_wav();
     if (path.empty()) return state.SkipWithError("cannot write the WAV file");
     for (auto _ : state) {

@@ -72,8 +72,9 @@ std::string find_ffmpeg()
         // An empty entry means the working folder.
         std::string candidate = length ? std::string(dir, length) : std::string(".");
         candidate += "/ffmpeg";
-        struct stat st{};
-        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
+        struct stat st {};
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
             return candidate;
         if (!end) return "";
         dir = end + 1;
@@ -90,29 +91,63 @@ std::vector<std::string> ffmpeg_arguments(const std::string& program, const Capt
                               std::to_string(SCREEN_HEIGHT * capture.scale) + ":flags=neighbor";
     // The sound input is opened without probing: its format is given, and
     // probing would wait for seconds of sound while the pictures stand still.
-    std::vector<std::string> args = {
-        program, "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
-        "-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", size,
-        "-framerate", std::to_string(CAPTURE_FRAME_RATE), "-thread_queue_size", "64", "-i", "pipe:3",
-        "-f", "s16le", "-ar", std::to_string(CAPTURE_SOUND_RATE), "-ac", "1",
-        "-probesize", "32", "-analyzeduration", "0", "-thread_queue_size", "64", "-i", "pipe:4",
-        "-map", "0:v", "-map", "1:a", "-vf", scale};
+    std::vector<std::string> args = {program,
+                                     "-hide_banner",
+                                     "-nostdin",
+                                     "-loglevel",
+                                     "error",
+                                     "-y",
+                                     "-f",
+                                     "rawvideo",
+                                     "-pix_fmt",
+                                     "bgr0",
+                                     "-video_size",
+                                     size,
+                                     "-framerate",
+                                     std::to_string(CAPTURE_FRAME_RATE),
+                                     "-thread_queue_size",
+                                     "64",
+                                     "-i",
+                                     "pipe:3",
+                                     "-f",
+                                     "s16le",
+                                     "-ar",
+                                     std::to_string(CAPTURE_SOUND_RATE),
+                                     "-ac",
+                                     "1",
+                                     "-probesize",
+                                     "32",
+                                     "-analyzeduration",
+                                     "0",
+                                     "-thread_queue_size",
+                                     "64",
+                                     "-i",
+                                     "pipe:4",
+                                     "-map",
+                                     "0:v",
+                                     "-map",
+                                     "1:a",
+                                     "-vf",
+                                     scale};
     std::vector<std::string> codec;
     switch (capture.container) {
-    case CAPTURE_WEBM:
-        // The encoder's real-time mode at its fastest setting, rows in
-        // parallel: a whole cycle encodes faster than it plays on two cores.
-        codec = {"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-deadline", "realtime",
-                 "-cpu-used", "8", "-row-mt", "1", "-crf", "32", "-b:v", "0",
-                 "-c:a", "libopus", "-b:a", "128k", "-ar", "48000", "-f", "webm"};
-        break;
-    case CAPTURE_MP4:
-        codec = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
-                 "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"};
-        break;
-    default:
-        codec = {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-c:a", "flac", "-f", "matroska"};
-        break;
+        case CAPTURE_WEBM:
+            // The encoder's real-time mode at its fastest setting, rows in
+            // parallel: a whole cycle encodes faster than it plays on two cores.
+            codec = {"-c:v",      "libvpx-vp9", "-pix_fmt", "yuv420p", "-deadline", "realtime",
+                     "-cpu-used", "8",          "-row-mt",  "1",       "-crf",      "32",
+                     "-b:v",      "0",          "-c:a",     "libopus", "-b:a",      "128k",
+                     "-ar",       "48000",      "-f",       "webm"};
+            break;
+        case CAPTURE_MP4:
+            codec = {"-c:v",      "libx264",    "-preset", "veryfast", "-crf", "18",
+                     "-pix_fmt",  "yuv420p",    "-c:a",    "aac",      "-b:a", "192k",
+                     "-movflags", "+faststart", "-f",      "mp4"};
+            break;
+        default:
+            codec = {"-c:v", "ffv1", "-level", "3",  "-pix_fmt",
+                     "bgr0", "-c:a", "flac",   "-f", "matroska"};
+            break;
     }
     args.insert(args.end(), codec.begin(), codec.end());
     args.push_back(target);
@@ -142,7 +177,8 @@ struct Encoder {
 bool encoder_start(Encoder* encoder, const std::vector<std::string>& args)
 {
     int video[2], sound[2];
-    if (pipe2(video, O_CLOEXEC) != 0) return fail(std::string("cannot make a pipe: ") + std::strerror(errno));
+    if (pipe2(video, O_CLOEXEC) != 0)
+        return fail(std::string("cannot make a pipe: ") + std::strerror(errno));
     if (pipe2(sound, O_CLOEXEC) != 0) {
         close(video[0]);
         close(video[1]);
@@ -159,7 +195,8 @@ bool encoder_start(Encoder* encoder, const std::vector<std::string>& args)
         const int v = fcntl(video[0], F_DUPFD, 10);
         const int s = fcntl(sound[0], F_DUPFD, 10);
         const int null_in = open("/dev/null", O_RDONLY);
-        if (v < 0 || s < 0 || null_in < 0 || dup2(v, 3) < 0 || dup2(s, 4) < 0 || dup2(null_in, 0) < 0)
+        if (v < 0 || s < 0 || null_in < 0 || dup2(v, 3) < 0 || dup2(s, 4) < 0 ||
+            dup2(null_in, 0) < 0)
             _exit(127);
         close(v);
         close(s);
@@ -225,7 +262,8 @@ bool encoder_pump(Encoder* encoder, size_t limit)
             encoder->video_sent = 0;
         }
         const bool sound_waiting = !encoder->sound_backlog.empty();
-        const bool must_wait = encoder->video < 0 ? sound_waiting : encoder->video_backlog.size() > limit;
+        const bool must_wait =
+            encoder->video < 0 ? sound_waiting : encoder->video_backlog.size() > limit;
         if (!must_wait) return true;
         if (interrupted) return false;
         pollfd fds[2];
@@ -251,7 +289,8 @@ std::vector<uint8_t> encoder_buffer(Encoder* encoder, size_t size)
 }
 
 // Hands one frame's picture and sound to ffmpeg. False as for encoder_pump.
-bool encoder_send(Encoder* encoder, std::vector<uint8_t>&& picture, const uint8_t* sound, size_t sound_size)
+bool encoder_send(Encoder* encoder, std::vector<uint8_t>&& picture, const uint8_t* sound,
+                  size_t sound_size)
 {
     encoder->sound_backlog.insert(encoder->sound_backlog.end(), sound, sound + sound_size);
     encoder->video_backlog.push_back(std::move(picture));
@@ -323,8 +362,8 @@ void print_progress(Run* run)
     const double seconds = std::chrono::duration<double>(now - run->start).count();
     const double rate = seconds > 0 ? run->done / seconds : 0;
     const int left = rate > 0 ? int((run->capture.frames - run->done) / rate + 0.5) : 0;
-    std::fprintf(stderr, "\rframe %d of %d, %.0f frames a second, %d:%02d left\033[K", int(run->done),
-                 int(run->capture.frames), rate, left / 60, left % 60);
+    std::fprintf(stderr, "\rframe %d of %d, %.0f frames a second, %d:%02d left\033[K",
+                 int(run->done), int(run->capture.frames), rate, left / 60, left % 60);
     std::fflush(stderr);
 }
 
@@ -349,8 +388,10 @@ void take_frame(void* context)
 std::string describe_size(off_t bytes)
 {
     char text[32];
-    if (bytes >= 1000000) std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / 1e6);
-    else std::snprintf(text, sizeof text, "%.1f kB", double(bytes) / 1e3);
+    if (bytes >= 1000000)
+        std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / 1e6);
+    else
+        std::snprintf(text, sizeof text, "%.1f kB", double(bytes) / 1e3);
     return text;
 }
 
@@ -358,7 +399,7 @@ std::string describe_size(off_t bytes)
 // file system), with the permissions a new file of the user gets.
 bool make_partial(const std::string& output, std::string* partial)
 {
-    struct stat st{};
+    struct stat st {};
     if (stat(output.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return fail("cannot write " + output + ": " + std::strerror(EISDIR));
     const size_t slash = output.rfind('/');
@@ -383,7 +424,7 @@ int capture_run(Run& r, const std::string& ffmpeg)
     exiting_run = &r;
     std::atexit(remove_partial_at_exit);
 
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
@@ -439,7 +480,7 @@ int capture_run(Run& r, const std::string& ffmpeg)
         return 1;
     }
     r.partial.clear();
-    struct stat st{};
+    struct stat st {};
     stat(output.c_str(), &st);
     std::printf("%s: %d frames, %.2f s, %s\n", output.c_str(), int(r.done),
                 double(r.done) / CAPTURE_FRAME_RATE, describe_size(st.st_size).c_str());
@@ -460,7 +501,8 @@ CaptureContainer capture_container(const char* path)
 
 bool capture_parse(Capture* capture, int argc, char** argv)
 {
-    *capture = Capture{nullptr, CAPTURE_CYCLE_FRAMES, CAPTURE_DEFAULT_SCALE, CAPTURE_UNKNOWN, false};
+    *capture =
+        Capture{nullptr, CAPTURE_CYCLE_FRAMES, CAPTURE_DEFAULT_SCALE, CAPTURE_UNKNOWN, false};
     const char* frames = nullptr;
     int positional = 0;
     for (int i = 1; i < argc; ++i) {
@@ -470,9 +512,11 @@ bool capture_parse(Capture* capture, int argc, char** argv)
             return true;
         }
         if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
-            const char* value = arg == "--scale" ? (i + 1 < argc ? argv[++i] : nullptr) : argv[i] + 8;
+            const char* value =
+                arg == "--scale" ? (i + 1 < argc ? argv[++i] : nullptr) : argv[i] + 8;
             if (!parse_count(value, CAPTURE_MAX_SCALE, &capture->scale))
-                return fail("--scale must be a whole number from 1 to " + std::to_string(CAPTURE_MAX_SCALE) +
+                return fail("--scale must be a whole number from 1 to " +
+                            std::to_string(CAPTURE_MAX_SCALE) +
                             (value ? ", not \"" + std::string(value) + "\"" : ""));
         } else if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
             return fail("unknown option " + arg + "; " + USAGE);
@@ -486,7 +530,8 @@ bool capture_parse(Capture* capture, int argc, char** argv)
             return fail(std::string("too many arguments; ") + USAGE);
         }
     }
-    if (!capture->output || !*capture->output) return fail(std::string("no OUTPUT given; ") + USAGE);
+    if (!capture->output || !*capture->output)
+        return fail(std::string("no OUTPUT given; ") + USAGE);
     capture->container = capture_container(capture->output);
     if (capture->container == CAPTURE_UNKNOWN)
         return fail(std::string(capture->output) + ": unknown ending; use .webm, .mp4 or .mkv");

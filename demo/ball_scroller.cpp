@@ -82,7 +82,8 @@ bool make_padded(const Image* ball, PaddedBall& padded)
     }
     for (int32_t y = 0; y < ball->height; ++y)
         std::memcpy(padded.image->pixels + size_t(y) * size_t(width),
-                    ball->pixels + size_t(y) * size_t(ball->width), size_t(ball->width) * sizeof(uint32_t));
+                    ball->pixels + size_t(y) * size_t(ball->width),
+                    size_t(ball->width) * sizeof(uint32_t));
     for (int32_t v = 0; v < vectors; ++v) {
         int32_t first = ball->height, last = -1, solid_first = 0, solid_end = 0;
         for (int32_t y = 0, run = 0; y < ball->height; ++y) {
@@ -133,7 +134,8 @@ bool prepare_run()
     for (size_t n = 0; n < BALL_SIZE_COUNT && complete; ++n)
         complete = make_padded(ball_sizes[n], padded_balls[n]);
     image_destroy(&ball);
-    const size_t strip_pixels = size_t(std::max(strip_width, 1)) * size_t(std::max(strip_height, 1));
+    const size_t strip_pixels =
+        size_t(std::max(strip_width, 1)) * size_t(std::max(strip_height, 1));
     text_balls = static_cast<TextBall*>(std::calloc(strip_pixels, sizeof(TextBall)));
     return complete && text_balls;
 }
@@ -199,17 +201,20 @@ IMAGE_PIXEL_LOOP void draw_ball(size_t size, int32_t x, int32_t y)
             uint32_t* d = corner + v * PIXEL_LANES;
             // Rows top … bottom − 1 of the ball are within the frame: lit
             // rows above the solid run, the run, lit rows below it.
-            const int32_t edges[4] = {std::clamp(span[0], top, bottom), std::clamp(span[1], top, bottom),
-                                      std::clamp(span[2], top, bottom), std::clamp(span[3], top, bottom)};
+            const int32_t edges[4] = {
+                std::clamp(span[0], top, bottom), std::clamp(span[1], top, bottom),
+                std::clamp(span[2], top, bottom), std::clamp(span[3], top, bottom)};
             for (int32_t j = edges[0]; j < edges[1]; ++j)
-                draw_vectors(s + size_t(j) * width, d + size_t(int64_t(y) + j) * stride, 0, PIXEL_LANES);
+                draw_vectors(s + size_t(j) * width, d + size_t(int64_t(y) + j) * stride, 0,
+                             PIXEL_LANES);
             for (int32_t j = edges[1]; j < edges[2]; ++j) {
                 PixelLanes lanes;
                 load_lanes(lanes, s + size_t(j) * width);
                 store_lanes(d + size_t(int64_t(y) + j) * stride, lanes);
             }
             for (int32_t j = edges[2]; j < edges[3]; ++j)
-                draw_vectors(s + size_t(j) * width, d + size_t(int64_t(y) + j) * stride, 0, PIXEL_LANES);
+                draw_vectors(s + size_t(j) * width, d + size_t(int64_t(y) + j) * stride, 0,
+                             PIXEL_LANES);
         }
         return;
     }

@@ -41,8 +41,8 @@ bool check_ball_pictures()
     for (const char* path : BALL_FILES) {
         Image* ball = load_picture(path);
         if (!ball) return false;
-        bool fits = ball->width < SCREEN_WIDTH && ball->height < SCREEN_HEIGHT &&
-                    ball->width > 0 && ball->height > 0;
+        bool fits = ball->width < SCREEN_WIDTH && ball->height < SCREEN_HEIGHT && ball->width > 0 &&
+                    ball->height > 0;
         image_destroy(&ball);
         if (!fits) return fail(path, "ball picture must be smaller than the 320 x 240 frame");
     }
@@ -78,7 +78,8 @@ bool start_up()
 {
     screen = screen_create();
     if (screen) screen_set_mode(screen, SCREEN_WIDTH, SCREEN_HEIGHT);
-    if (!screen || !screen_is_open(screen)) return fail("display", "cannot open a 320 x 240 window");
+    if (!screen || !screen_is_open(screen))
+        return fail("display", "cannot open a 320 x 240 window");
 
     frame = new_image(screen->width, screen->height);
     if (!frame) return fail("frame", "out of memory");
@@ -87,7 +88,8 @@ bool start_up()
     if (!keyboard) return fail("keyboard", "out of memory");
 
     audio = audio_output_open();
-    if (!audio) std::fprintf(stderr, "qirodemo: no sound device could be opened; running silently\n");
+    if (!audio)
+        std::fprintf(stderr, "qirodemo: no sound device could be opened; running silently\n");
 
     return load_contents();
 }
@@ -166,33 +168,33 @@ int quit_status()
 void handle_key(int8_t key)
 {
     switch (key) {
-    case 27:   // Escape
-    case 'Q':
-    case 'q':
-        exit_request = EXIT_QUIT;
-        break;
-    case ' ':
-        exit_request = EXIT_NEXT_PART;
-        break;
-    case '3':
-    case '6':
-    case '7':
-        ball_switch = ball_switch ? 0 : 1;
-        break;
-    case 'u':
-        if (scroller) scroller->speed = 0;
-        break;
-    case 'i':
-        if (scroller) scroller->speed = 1;
-        break;
-    case 'o':
-        if (scroller) scroller->speed = 2;
-        break;
-    case 'p':
-        if (scroller) scroller->speed = 4;
-        break;
-    default:
-        break;
+        case 27:  // Escape
+        case 'Q':
+        case 'q':
+            exit_request = EXIT_QUIT;
+            break;
+        case ' ':
+            exit_request = EXIT_NEXT_PART;
+            break;
+        case '3':
+        case '6':
+        case '7':
+            ball_switch = ball_switch ? 0 : 1;
+            break;
+        case 'u':
+            if (scroller) scroller->speed = 0;
+            break;
+        case 'i':
+            if (scroller) scroller->speed = 1;
+            break;
+        case 'o':
+            if (scroller) scroller->speed = 2;
+            break;
+        case 'p':
+            if (scroller) scroller->speed = 4;
+            break;
+        default:
+            break;
     }
 }
 

@@ -33,16 +33,16 @@ inline constexpr int32_t LOGO_FRAMES = 251;
 inline constexpr uint8_t EXIT_QUIT = 1;
 inline constexpr uint8_t EXIT_NEXT_PART = 2;
 
-extern uint8_t ball_switch;   // balls part: sprites frozen and hidden while 0
+extern uint8_t ball_switch;  // balls part: sprites frozen and hidden while 0
 extern uint8_t exit_request;
 extern Screen* screen;
-extern Image* frame;          // screen-sized; every part draws into it
-extern Keyboard* keyboard;    // null: no keyboard device, no key is read (a capture)
-extern AudioOutput* audio;    // null when no sound device could be opened
+extern Image* frame;        // screen-sized; every part draws into it
+extern Keyboard* keyboard;  // null: no keyboard device, no key is read (a capture)
+extern AudioOutput* audio;  // null when no sound device could be opened
 extern Font* font;
 extern Image* logo;
 extern Image* cylinder;
-extern Image* strip;          // frame width × 8, the scroller's target
+extern Image* strip;  // frame width × 8, the scroller's target
 extern Scroller* scroller;
 
 // The built-in scroll text: 1538 upper-case characters.
@@ -143,7 +143,7 @@ struct Sprite {
 };
 inline constexpr int32_t SPRITE_COUNT = 16;
 extern std::array<Sprite, SPRITE_COUNT> sprites;  // index 0 is in front
-extern Raster background_bars;                     // 240 colours, shared with the ball scroller
+extern Raster background_bars;                    // 240 colours, shared with the ball scroller
 
 // The part, and its pieces: start loads the sprites, draw makes one frame
 // (everything before the frame tail), end releases the sprites.
@@ -190,9 +190,9 @@ void draw_scope(const Sample* sample);
 // ---- Sound track --------------------------------------------------------------
 inline constexpr int32_t SLOT_COUNT = 7;
 inline constexpr int32_t MASTER_LENGTH = 44100;
-extern Sample* master;                         // one second, played in a loop
+extern Sample* master;                                  // one second, played in a loop
 extern std::array<Sample*, SAMPLE_FILE_COUNT> samples;  // the loaded sounds
-extern std::array<Sample*, SLOT_COUNT> slots;  // references into samples
+extern std::array<Sample*, SLOT_COUNT> slots;           // references into samples
 
 // Creates the master and loads every sound file, each padded to the next
 // whole second above its length. False (after one line on stderr) when a file

@@ -59,8 +59,10 @@ IMAGE_PIXEL_LOOP void blend_half(const Image* source, Image* destination, int32_
     Overlap o;
     if (!clip(source, destination, x, y, o)) return;
     for (int32_t r = 0; r < o.h; ++r) {
-        const uint32_t* s = source->pixels + size_t(o.sy + r) * size_t(source->width) + size_t(o.sx);
-        uint32_t* d = destination->pixels + size_t(o.dy + r) * size_t(destination->width) + size_t(o.dx);
+        const uint32_t* s =
+            source->pixels + size_t(o.sy + r) * size_t(source->width) + size_t(o.sx);
+        uint32_t* d =
+            destination->pixels + size_t(o.dy + r) * size_t(destination->width) + size_t(o.dx);
         // A select rather than a branch, so the loop vectorises.
         for (int32_t c = 0; c < o.w; ++c) {
             const uint32_t mix = ((s[c] >> 1) & 0x7F7F7Fu) + ((d[c] >> 1) & 0x7F7F7Fu);

@@ -42,8 +42,9 @@ namespace {
 
 // The logo pixel s, its white in colour, over the frame pixel d: half of each
 // where s is not 0, d where it is; then darkened.
-inline __attribute__((always_inline)) void blend_darken_span(const uint32_t* s, uint32_t* d, size_t n,
-                                                             uint32_t colour, const PixelLaneBytes& steps,
+inline __attribute__((always_inline)) void blend_darken_span(const uint32_t* s, uint32_t* d,
+                                                             size_t n, uint32_t colour,
+                                                             const PixelLaneBytes& steps,
                                                              uint32_t step)
 {
     size_t i = 0;
@@ -86,7 +87,8 @@ IMAGE_PIXEL_LOOP void blend_logo_and_darken(uint32_t colour, int32_t x, int32_t 
             darken_span(d, width, steps, step);
             continue;
         }
-        const uint32_t* s = logo->pixels + size_t(r.sy + row - r.dy) * size_t(logo->width) + size_t(r.sx);
+        const uint32_t* s =
+            logo->pixels + size_t(r.sy + row - r.dy) * size_t(logo->width) + size_t(r.sx);
         const size_t left = size_t(r.dx), middle = size_t(r.w);
         darken_span(d, left, steps, step);
         blend_darken_span(s, d + left, middle, colour, steps, step);
@@ -98,7 +100,9 @@ IMAGE_PIXEL_LOOP void blend_logo_and_darken(uint32_t colour, int32_t x, int32_t 
 
 // The part draws the logo straight from the picture, recolouring on the way:
 // nothing to make at its start or to release at its end.
-void logo_start() {}
+void logo_start()
+{
+}
 
 void logo_draw()
 {
@@ -109,7 +113,9 @@ void logo_draw()
     blend_logo_and_darken(colour, x, y, 8);
 }
 
-void logo_end() {}
+void logo_end()
+{
+}
 
 void logo_part()
 {

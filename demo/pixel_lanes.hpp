@@ -48,7 +48,8 @@ inline __attribute__((always_inline)) uint32_t darkened(uint32_t p, uint32_t ste
 // as one instruction, which clang does not make from the generic form
 // c − min(c, s) (two: a maximum and a subtraction).
 #if defined(__wasm_simd128__)
-inline __attribute__((always_inline)) void darken_in_place(PixelLanes& p, const PixelLaneBytes& steps)
+inline __attribute__((always_inline)) void darken_in_place(PixelLanes& p,
+                                                           const PixelLaneBytes& steps)
 {
     v128_t halves[2], step_halves[2];
     std::memcpy(halves, &p, sizeof halves);
@@ -57,7 +58,8 @@ inline __attribute__((always_inline)) void darken_in_place(PixelLanes& p, const 
     std::memcpy(&p, halves, sizeof halves);
 }
 #else
-inline __attribute__((always_inline)) void darken_in_place(PixelLanes& p, const PixelLaneBytes& steps)
+inline __attribute__((always_inline)) void darken_in_place(PixelLanes& p,
+                                                           const PixelLaneBytes& steps)
 {
     PixelLaneBytes bytes = (PixelLaneBytes)p;
     bytes -= bytes < steps ? bytes : steps;
@@ -66,8 +68,8 @@ inline __attribute__((always_inline)) void darken_in_place(PixelLanes& p, const 
 #endif
 
 // Darkens n pixels from d in place: whole vectors, then one by one.
-inline __attribute__((always_inline)) void darken_span(uint32_t* d, size_t n, const PixelLaneBytes& steps,
-                                                       uint32_t step)
+inline __attribute__((always_inline)) void darken_span(uint32_t* d, size_t n,
+                                                       const PixelLaneBytes& steps, uint32_t step)
 {
     size_t i = 0;
     for (; i + PIXEL_LANES <= n; i += PIXEL_LANES) {

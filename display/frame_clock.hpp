@@ -21,11 +21,11 @@
 #include <type_traits>
 
 struct FrameClock {
-    int32_t rate;    // frames a second; 0: unpaced, every present goes ahead at once
-    int64_t lead;    // how long before its deadline a present may go ahead
-    int64_t start;   // the deadline of frame 0 of the current schedule
-    int64_t count;   // frames presented since start
-    bool started;    // false until the first present
+    int32_t rate;   // frames a second; 0: unpaced, every present goes ahead at once
+    int64_t lead;   // how long before its deadline a present may go ahead
+    int64_t start;  // the deadline of frame 0 of the current schedule
+    int64_t count;  // frames presented since start
+    bool started;   // false until the first present
 };
 static_assert(std::is_trivially_copyable_v<FrameClock>);
 

@@ -118,15 +118,17 @@ void copy_to_rgba(uint32_t* destination, const uint32_t* source, size_t count)
         PixelBytes16 bytes[4];
         std::memcpy(bytes, source + i, sizeof bytes);
         for (PixelBytes16& b : bytes)
-            b = __builtin_shufflevector(b, b, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15) | opaque;
+            b = __builtin_shufflevector(b, b, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12,
+                                        15) |
+                opaque;
         std::memcpy(destination + i, bytes, sizeof bytes);
     }
     for (; i < count; ++i) {
         const uint32_t p = source[i];
-        destination[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+        destination[i] =
+            0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
     }
 }
-
 
 // The checks shared by the copy and the exchange present.
 bool present_allowed(const Screen* screen, const Image* image)
@@ -182,9 +184,9 @@ void convert_and_show(const Screen* screen, const Image* image)
     }
     // The window's own format (what SDL_DisplayFormat gives, which
     // Emscripten's SDL lacks).
-    SurfacePtr converted(palettized ? to_rgb565(source.get())
-                                    : SDL_ConvertSurface(source.get(), window_surface->format,
-                                                         SDL_SWSURFACE));
+    SurfacePtr converted(
+        palettized ? to_rgb565(source.get())
+                   : SDL_ConvertSurface(source.get(), window_surface->format, SDL_SWSURFACE));
     if (!converted) {
         screen_error();
         return;

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Image* image = image_from_text(text.get());
     if (!image) return 0;
     // Values above 255 do not survive the text form; compare what does.
-    for (int64_t i = 0; i < int64_t(image->width) * image->height; ++i) image->pixels[i] &= 0xFFFFFF;
+    for (int64_t i = 0; i < int64_t(image->width) * image->height; ++i)
+        image->pixels[i] &= 0xFFFFFF;
     char* again = image_to_text(image);
     if (!again) std::abort();
     Image* back = image_from_text(again);

@@ -26,7 +26,8 @@ uint8_t input[1 << 20];
 
 // A read stream over a copy of the input; an empty input gets a stream that
 // is already at its end (a stream cannot be opened on zero bytes).
-FILE* memory_stream(const uint8_t* data, size_t size) {
+FILE* memory_stream(const uint8_t* data, size_t size)
+{
     if (size > sizeof input) return nullptr;
     if (size > 0) std::memcpy(input, data, size);
     FILE* f = fmemopen(input, size > 0 ? size : 1, "rb");
@@ -38,11 +39,14 @@ FILE* memory_stream(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const char* const names[] = {"/nonexistent-qiro-fuzz/x.bin", "/nonexistent-qiro-fuzz/x.wav",
-                                        "/nonexistent-qiro-fuzz/x.sam", "/nonexistent-qiro-fuzz/x.raw",
-                                        "/nonexistent-qiro-fuzz/x.WAV"};
-    static const char* const outputs[] = {"/nonexistent-qiro-fuzz/out.wav", "/nonexistent-qiro-fuzz/out.raw",
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const char* const names[] = {
+        "/nonexistent-qiro-fuzz/x.bin", "/nonexistent-qiro-fuzz/x.wav",
+        "/nonexistent-qiro-fuzz/x.sam", "/nonexistent-qiro-fuzz/x.raw",
+        "/nonexistent-qiro-fuzz/x.WAV"};
+    static const char* const outputs[] = {"/nonexistent-qiro-fuzz/out.wav",
+                                          "/nonexistent-qiro-fuzz/out.raw",
                                           "/nonexistent-qiro-fuzz/out.sam"};
     static const int32_t widths[] = {0, 8, 16, 24, 32, 12, 40, -8};
     static const char orders[] = {'l', 'm', 'x'};
@@ -59,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sf->sign = signs[(layout >> 5) & 3];
     const int reader = entry % 8;
     sf->path = strdup(names[reader < 5 ? reader : 0]);
-    const bool read = reader < 5   ? sample_file_load(sf)
+    const bool read = reader < 5    ? sample_file_load(sf)
                       : reader == 5 ? sample_file_read_sam(sf)
                       : reader == 6 ? sample_file_read_raw(sf)
                                     : sample_file_read_wav(sf);

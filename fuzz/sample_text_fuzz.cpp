@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     char* text = static_cast<char*>(std::malloc(size + 1));
     if (!text) return 0;
     std::memcpy(text, data, size);
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const char order = (data[0] & 2) ? 'b' : 'l';
             const char sign = (data[0] & 4) ? 'u' : 's';
             Sample* raw = sample_read_raw(f, bits, order, sign);
-            const int32_t expected = bits == 8 ? static_cast<int32_t>(size) : static_cast<int32_t>(size / 2);
+            const int32_t expected =
+                bits == 8 ? static_cast<int32_t>(size) : static_cast<int32_t>(size / 2);
             if (!raw || raw->count != expected) std::abort();
             sample_destroy(&raw);
             std::fclose(f);

@@ -39,7 +39,9 @@ void build_map(int32_t* map, int32_t result_length, const int32_t* runs, Pick pi
 // image's pixels).
 bool apart(const Image* a, const Image* b)
 {
-    const auto begin = [](const Image* image) { return reinterpret_cast<uintptr_t>(image->pixels); };
+    const auto begin = [](const Image* image) {
+        return reinterpret_cast<uintptr_t>(image->pixels);
+    };
     const auto end = [&begin](const Image* image) {
         return begin(image) + size_t(image->width) * size_t(image->height) * sizeof(uint32_t);
     };
@@ -66,8 +68,9 @@ inline __attribute__((always_inline)) void copy_opaque8(const uint32_t* from, ui
 // least eight pixels ends with eight over its last pixels, overlapping the
 // ones before.
 inline __attribute__((always_inline)) void copy_opaque_rows(const uint32_t* __restrict from,
-                                                            uint32_t* __restrict to, size_t from_stride,
-                                                            size_t to_stride, size_t width, int32_t rows)
+                                                            uint32_t* __restrict to,
+                                                            size_t from_stride, size_t to_stride,
+                                                            size_t width, int32_t rows)
 {
     if (width < PIXELS8) {
         for (int32_t j = 0; j < rows; ++j, from += from_stride, to += to_stride)

@@ -19,8 +19,8 @@ bool image_blit_clip(BlitRect& rect, int32_t sw, int32_t sh, int32_t dw, int32_t
 // misses either image draws nothing and prints nothing. A null image, or one
 // without pixels, is reported ("IMG error\n"). Source and destination may be
 // the same image; the copy then runs row by row from the top left.
-void image_blit(const Image* source, Image* destination, int32_t sx, int32_t sy,
-                int32_t dx, int32_t dy, int32_t w, int32_t h);
+void image_blit(const Image* source, Image* destination, int32_t sx, int32_t sy, int32_t dx,
+                int32_t dy, int32_t w, int32_t h);
 // A new image (owned by the caller) of width × height, each pixel the nearest
 // source pixel; the source's own size gives an exact copy, a zero size an
 // empty image, and a source without columns or rows an all-black one. Null

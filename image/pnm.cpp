@@ -21,7 +21,10 @@ struct ImageDeleter {
 using ImagePtr = std::unique_ptr<Image, ImageDeleter>;
 using Bytes = std::unique_ptr<uint8_t[], FreeDeleter>;
 
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_digit(int c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Bytes in memory. A null end means the caller vouches that the data holds
 // everything the reader will ask for (image_parse).
@@ -83,7 +86,7 @@ enum class Mode {
 };
 
 struct Header {
-    int magic = 0;        // 1..6 once read
+    int magic = 0;                   // 1..6 once read
     int64_t numbers[3] = {0, 0, 0};  // width, height, maxval
 };
 
@@ -111,8 +114,8 @@ int64_t read_header_number(Reader& in, Mode mode, int first)
 template <class Reader>
 bool read_header(Reader& in, Mode mode, Header& header)
 {
-    int filled = 0;   // numbers read so far
-    int needed = 3;   // bitmaps have no maxval
+    int filled = 0;  // numbers read so far
+    int needed = 3;  // bitmaps have no maxval
     while (header.magic == 0 || filled < needed) {
         int c = in.get();
         while (c != END && (c <= 0x20 || c >= 0x7F)) c = in.get();
@@ -165,12 +168,18 @@ uint64_t least_data_bytes(int magic, Mode mode, int64_t width, int64_t height)
 {
     uint64_t count = uint64_t(width) * uint64_t(height);
     switch (magic) {
-    case 1: return mode == Mode::parse ? count : 2 * count - 1;
-    case 2: return 2 * count - 1;
-    case 3: return 6 * count - 1;
-    case 4: return uint64_t((width + 7) / 8) * uint64_t(height);
-    case 5: return count;
-    default: return 3 * count;
+        case 1:
+            return mode == Mode::parse ? count : 2 * count - 1;
+        case 2:
+            return 2 * count - 1;
+        case 3:
+            return 6 * count - 1;
+        case 4:
+            return uint64_t((width + 7) / 8) * uint64_t(height);
+        case 5:
+            return count;
+        default:
+            return 3 * count;
     }
 }
 
@@ -203,7 +212,8 @@ bool read_ascii_pixels(Reader& in, Mode mode, int magic, uint32_t* pixels, size_
 // lie in the same array, behind the pixels being written.
 void convert_bitmap_row(const uint8_t* row, uint32_t* out, size_t width)
 {
-    for (size_t x = 0; x < width; ++x) out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1 ? 0xFFFFFFu : 0x000000u;
+    for (size_t x = 0; x < width; ++x)
+        out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1 ? 0xFFFFFFu : 0x000000u;
 }
 
 void convert_grey_row(const uint8_t* row, uint32_t* out, size_t width)
@@ -245,7 +255,8 @@ void convert_colour_row(const uint8_t* row, uint32_t* out, size_t width)
         }
     }
     for (; x < width; ++x)
-        out[x] = (uint32_t(row[3 * x]) << 16) | (uint32_t(row[3 * x + 1]) << 8) | uint32_t(row[3 * x + 2]);
+        out[x] = (uint32_t(row[3 * x]) << 16) | (uint32_t(row[3 * x + 1]) << 8) |
+                 uint32_t(row[3 * x + 2]);
 }
 
 // Raw pixel data, taken in one piece. A stream's bytes are read into the
@@ -257,10 +268,13 @@ bool read_raw_pixels(Reader& in, int magic, uint32_t* pixels, size_t width, size
 {
     const size_t row_bytes = magic == 4 ? (width + 7) / 8 : magic == 5 ? width : 3 * width;
     const size_t data_bytes = row_bytes * height;
-    uint8_t* tail = reinterpret_cast<uint8_t*>(pixels) + sizeof(uint32_t) * width * height - data_bytes;
+    uint8_t* tail =
+        reinterpret_cast<uint8_t*>(pixels) + sizeof(uint32_t) * width * height - data_bytes;
     const uint8_t* data = in.take(data_bytes, tail);
     if (!data) return false;
-    auto convert = magic == 4 ? convert_bitmap_row : magic == 5 ? convert_grey_row : convert_colour_row;
+    auto convert = magic == 4   ? convert_bitmap_row
+                   : magic == 5 ? convert_grey_row
+                                : convert_colour_row;
     for (size_t y = 0; y < height; ++y) convert(data + y * row_bytes, pixels + y * width, width);
     return true;
 }

@@ -32,8 +32,8 @@ Image* image_rotate(const Image* source, int32_t angle)
     }
 
     int32_t turn = ((angle % SINE_LENGTH) + SINE_LENGTH) % SINE_LENGTH;
-    int64_t s = sine_from_end(turn);                              // -sin
-    int64_t c = sine_from_end((turn + 256) % SINE_LENGTH);        // -cos
+    int64_t s = sine_from_end(turn);                        // -sin
+    int64_t c = sine_from_end((turn + 256) % SINE_LENGTH);  // -cos
     int64_t centre_x = width / 2, centre_y = height / 2;
     int64_t result_centre_x = result_width / 2, result_centre_y = result_height / 2;
 
@@ -47,9 +47,8 @@ Image* image_rotate(const Image* source, int32_t angle)
             int64_t rx = x - result_centre_x;
             int64_t u = ((rx * c) >> 15) + u_row;
             int64_t v = ((rx * s) >> 15) + v_row;
-            *out++ = (u >= 0 && u < width && v >= 0 && v < height)
-                         ? source->pixels[v * width + u]
-                         : 0;
+            *out++ =
+                (u >= 0 && u < width && v >= 0 && v < height) ? source->pixels[v * width + u] : 0;
         }
     }
     return result;

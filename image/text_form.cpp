@@ -8,7 +8,10 @@
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Writes v (0..255) as "%3d" would: right-aligned in three columns.
 char* put_value(char* out, uint32_t v)

@@ -31,8 +31,11 @@ struct Blend {
     uint32_t red, green, blue;  // q's channels already multiplied by alpha
 
     Blend(uint32_t q, int32_t a)
-        : alpha(uint32_t(a)), inverse(256u - uint32_t(a)),
-          red((q & 0xFF0000u) * alpha), green((q & 0x00FF00u) * alpha), blue((q & 0xFFu) * alpha)
+        : alpha(uint32_t(a)),
+          inverse(256u - uint32_t(a)),
+          red((q & 0xFF0000u) * alpha),
+          green((q & 0x00FF00u) * alpha),
+          blue((q & 0xFFu) * alpha)
     {
     }
     uint32_t operator()(uint32_t p) const
@@ -137,8 +140,8 @@ void smooth_packed(const uint64_t* p, int32_t n, int64_t r, uint32_t* out)
     const Quotient mean_of(2 * r + 2);
     for (int32_t i = 0; i < n; ++i) {
         const uint64_t sum = 2 * p[i] + right + left;
-        out[i] = (mean_of(int64_t(sum >> 42)) << 16) | (mean_of(int64_t((sum >> 21) & FIELD)) << 8) |
-                 mean_of(int64_t(sum & FIELD));
+        out[i] = (mean_of(int64_t(sum >> 42)) << 16) |
+                 (mean_of(int64_t((sum >> 21) & FIELD)) << 8) | mean_of(int64_t(sum & FIELD));
         int64_t distance = i >= r ? i - r : r - i;
         if (distance >= n) distance %= n;
         right = right + p[entering_right] - p[leaving_right];
@@ -199,10 +202,14 @@ struct TextReader {
         while (p < end) {
             char c = *p;
             uint32_t d;
-            if (c >= '0' && c <= '9') d = uint32_t(c - '0');
-            else if (c >= 'A' && c <= 'F') d = uint32_t(c - 'A' + 10);
-            else if (c >= 'a' && c <= 'f') d = uint32_t(c - 'a' + 10);
-            else break;
+            if (c >= '0' && c <= '9')
+                d = uint32_t(c - '0');
+            else if (c >= 'A' && c <= 'F')
+                d = uint32_t(c - 'A' + 10);
+            else if (c >= 'a' && c <= 'f')
+                d = uint32_t(c - 'a' + 10);
+            else
+                break;
             if (++digits > 8) return false;
             v = (v << 4) | d;
             ++p;
@@ -443,7 +450,8 @@ void raster_smooth(Raster* raster, int32_t radius)
     const uint32_t* c = raster->colours;
     const int64_t r = radius;
     if (r <= PACKED_RADIUS_LIMIT) {
-        HeapPtr<uint64_t> spread_colours(static_cast<uint64_t*>(std::malloc(size_t(n) * sizeof(uint64_t))));
+        HeapPtr<uint64_t> spread_colours(
+            static_cast<uint64_t*>(std::malloc(size_t(n) * sizeof(uint64_t))));
         if (!spread_colours) {
             raster_error();
             return;
@@ -453,7 +461,9 @@ void raster_smooth(Raster* raster, int32_t radius)
         std::memcpy(raster->colours, scratch.get(), size_t(n) * sizeof(uint32_t));
         return;
     }
-    auto channel = [](uint32_t colour, int ch) { return int64_t((colour >> (16 - 8 * ch)) & 0xFF); };
+    auto channel = [](uint32_t colour, int ch) {
+        return int64_t((colour >> (16 - 8 * ch)) & 0xFF);
+    };
 
     // Sliding sums per channel of the r right neighbours R(i) = sum over
     // k = 1 … r of c[(i + k) mod n] and the r left ones L(i) = sum of
@@ -518,7 +528,8 @@ char* raster_to_text(const Raster* raster)
     // The phase is written as drawing uses it, in 0 … count − 1 (0 when
     // empty), so that any raster reads back.
     const int32_t phase = raster->count > 0 ? first_index(raster) : 0;
-    size_t used = size_t(std::snprintf(out, capacity, "%s\n%d %d\n", TEXT_TAG, raster->count, phase));
+    size_t used =
+        size_t(std::snprintf(out, capacity, "%s\n%d %d\n", TEXT_TAG, raster->count, phase));
     for (int32_t i = 0; i < raster->count; ++i) {
         bool line_end = (i + 1) % COLOURS_PER_LINE == 0 || i + 1 == raster->count;
         used += size_t(std::snprintf(out + used, capacity - used, "%06X%c", raster->colours[i],

@@ -18,9 +18,9 @@
 #include "image/image.hpp"
 
 struct Raster {
-    int32_t count;     // number of colours
-    int32_t phase;     // colour index of the first row or column
-    uint32_t* colours; // count colours 0x00RRGGBB; owned when made by raster_new
+    int32_t count;      // number of colours
+    int32_t phase;      // colour index of the first row or column
+    uint32_t* colours;  // count colours 0x00RRGGBB; owned when made by raster_new
 };
 static_assert(std::is_trivially_copyable_v<Raster>);
 

@@ -18,36 +18,51 @@ constexpr Uint16 FRAMES_PER_BUFFER = 4096;
 // runs on the page's one thread) gets the compiler's atomic built-ins.
 #if defined(__cpp_lib_atomic_ref)
 template <typename T>
-T load_relaxed(const T& field) {
+T load_relaxed(const T& field)
+{
     return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
 }
 template <typename T>
-void store_relaxed(T& field, T value) {
+void store_relaxed(T& field, T value)
+{
     std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
 }
 #else
 template <typename T>
-T load_relaxed(const T& field) {
+T load_relaxed(const T& field)
+{
     return __atomic_load_n(&field, __ATOMIC_RELAXED);
 }
 template <typename T>
-void store_relaxed(T& field, T value) {
+void store_relaxed(T& field, T value)
+{
     __atomic_store_n(&field, value, __ATOMIC_RELAXED);
 }
 #endif
 
-int32_t load_position(const AudioOutput* out) { return load_relaxed(out->position); }
-void store_position(AudioOutput* out, int32_t value) { store_relaxed(out->position, value); }
-uint8_t load_mute(const AudioOutput* out) { return load_relaxed(out->mute); }
+int32_t load_position(const AudioOutput* out)
+{
+    return load_relaxed(out->position);
+}
+void store_position(AudioOutput* out, int32_t value)
+{
+    store_relaxed(out->position, value);
+}
+uint8_t load_mute(const AudioOutput* out)
+{
+    return load_relaxed(out->mute);
+}
 
 // Writes frames [first, last) of buffer as silence.
-void zero_frames(uint8_t* buffer, int first, int last) {
+void zero_frames(uint8_t* buffer, int first, int last)
+{
     if (last > first) std::memset(buffer + 2 * first, 0, static_cast<size_t>(last - first) * 2);
 }
 
 // Plays the queue into frames of buffer; the caller holds the audio lock
 // (SDL does, around the callback). Returns the new position.
-int32_t play_locked(SampleList* queue, int32_t position, uint8_t* buffer, int frames) {
+int32_t play_locked(SampleList* queue, int32_t position, uint8_t* buffer, int frames)
+{
     Sample* head = queue->entries[0];
     int f = 0;
     while (f < frames) {
@@ -92,18 +107,21 @@ int32_t play_locked(SampleList* queue, int32_t position, uint8_t* buffer, int fr
 // and their calls take no lock.
 AudioOutput* device_output = nullptr;
 
-void lock(const AudioOutput* out) {
+void lock(const AudioOutput* out)
+{
     if (out == device_output) SDL_LockAudio();
 }
 
-void unlock(const AudioOutput* out) {
+void unlock(const AudioOutput* out)
+{
     if (out == device_output) SDL_UnlockAudio();
 }
 
 // A record with the device's format and an empty play queue (null when
 // memory for the record runs out; a missing queue is made by the first
 // queue call).
-AudioOutput* new_output() {
+AudioOutput* new_output()
+{
     auto* out = static_cast<AudioOutput*>(std::calloc(1, sizeof(AudioOutput)));
     if (!out) return nullptr;
     out->rate = RATE;
@@ -117,9 +135,12 @@ AudioOutput* new_output() {
 
 }  // namespace
 
-void audio_output_error() {}
+void audio_output_error()
+{
+}
 
-AudioOutput* audio_output_open() {
+AudioOutput* audio_output_open()
+{
     if (SDL_Init(SDL_INIT_EVERYTHING) != 0) {
         audio_output_error();
         return nullptr;
@@ -151,7 +172,8 @@ AudioOutput* audio_output_open() {
     return out;
 }
 
-AudioOutput* audio_output_open_offline() {
+AudioOutput* audio_output_open_offline()
+{
     AudioOutput* out = new_output();
     if (!out || !out->queue) {
         if (out) std::free(out);
@@ -161,7 +183,8 @@ AudioOutput* audio_output_open_offline() {
     return out;
 }
 
-void audio_output_close(AudioOutput** owner) {
+void audio_output_close(AudioOutput** owner)
+{
     if (!owner || !*owner) return audio_output_error();
     AudioOutput* out = *owner;
     if (out == device_output) {
@@ -181,7 +204,8 @@ void audio_output_close(AudioOutput** owner) {
     *owner = nullptr;
 }
 
-void audio_output_queue(AudioOutput* output, Sample* sample) {
+void audio_output_queue(AudioOutput* output, Sample* sample)
+{
     if (!output || !sample) return audio_output_error();
     lock(output);
     if (!output->queue) output->queue = sample_list_new();
@@ -189,7 +213,8 @@ void audio_output_queue(AudioOutput* output, Sample* sample) {
     unlock(output);
 }
 
-void audio_output_fill(void* userdata, uint8_t* buffer, int len) {
+void audio_output_fill(void* userdata, uint8_t* buffer, int len)
+{
     auto* out = static_cast<AudioOutput*>(userdata);
     if (!out || !buffer || len <= 0) return;
     SampleList* queue = out->queue;
@@ -201,50 +226,71 @@ void audio_output_fill(void* userdata, uint8_t* buffer, int len) {
     store_position(out, position);
 }
 
-int32_t audio_output_position(const AudioOutput* output) {
-    if (!output) { audio_output_error(); return 0; }
+int32_t audio_output_position(const AudioOutput* output)
+{
+    if (!output) {
+        audio_output_error();
+        return 0;
+    }
     return load_position(output);
 }
 
-int32_t audio_output_queue_count(const AudioOutput* output) {
-    if (!output) { audio_output_error(); return 0; }
+int32_t audio_output_queue_count(const AudioOutput* output)
+{
+    if (!output) {
+        audio_output_error();
+        return 0;
+    }
     lock(output);
     const int32_t count = output->queue ? output->queue->count : 0;
     unlock(output);
     return count;
 }
 
-void audio_output_set_mute(AudioOutput* output, uint8_t mute) {
+void audio_output_set_mute(AudioOutput* output, uint8_t mute)
+{
     if (!output) return audio_output_error();
     store_relaxed(output->mute, mute);
 }
 
-char* audio_output_to_text(const AudioOutput* output) {
-    if (!output) { audio_output_error(); return nullptr; }
+char* audio_output_to_text(const AudioOutput* output)
+{
+    if (!output) {
+        audio_output_error();
+        return nullptr;
+    }
     return static_cast<char*>(std::calloc(1, 1));
 }
 
-AudioOutput* audio_output_from_text(const char* text) {
+AudioOutput* audio_output_from_text(const char* text)
+{
     if (!text) audio_output_error();
     return nullptr;
 }
 
-int audio_output_equal(const AudioOutput* a, const AudioOutput* b) {
-    if (!a || !b) { audio_output_error(); return 0; }
+int audio_output_equal(const AudioOutput* a, const AudioOutput* b)
+{
+    if (!a || !b) {
+        audio_output_error();
+        return 0;
+    }
     return 1;
 }
 
-AudioOutput* audio_output_copy(const AudioOutput* output) {
+AudioOutput* audio_output_copy(const AudioOutput* output)
+{
     if (!output) audio_output_error();
     return nullptr;
 }
 
-void audio_output_lock(AudioOutput* output) {
+void audio_output_lock(AudioOutput* output)
+{
     if (!output) return audio_output_error();
     lock(output);
 }
 
-void audio_output_unlock(AudioOutput* output) {
+void audio_output_unlock(AudioOutput* output)
+{
     if (!output) return audio_output_error();
     unlock(output);
 }

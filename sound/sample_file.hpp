@@ -20,14 +20,14 @@
 #include "sound/sample.hpp"
 
 struct SampleFile {
-    Sample* sample;      // owned: the values read, or the values to write
-    char* path;          // owned (malloc'd), the file's name
-    FILE* file;          // owned open stream, or null
-    int32_t channels;    // from a WAV or SAM header; nothing else uses it
-    int32_t bits;        // bits per stored value
-    char sign;           // 's'/'S' signed, 'u'/'U' unsigned
-    char form;           // 'a'/'A' decimal text, 'b'/'B' bytes (SAM form)
-    char byte_order;     // 'l' least significant byte first, 'm' most
+    Sample* sample;    // owned: the values read, or the values to write
+    char* path;        // owned (malloc'd), the file's name
+    FILE* file;        // owned open stream, or null
+    int32_t channels;  // from a WAV or SAM header; nothing else uses it
+    int32_t bits;      // bits per stored value
+    char sign;         // 's'/'S' signed, 'u'/'U' unsigned
+    char form;         // 'a'/'A' decimal text, 'b'/'B' bytes (SAM form)
+    char byte_order;   // 'l' least significant byte first, 'm' most
 };
 static_assert(std::is_trivially_copyable_v<SampleFile>);
 

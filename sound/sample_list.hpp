@@ -62,8 +62,8 @@ void sample_list_erase_range(SampleList* list, int32_t from, int32_t to);
 // Inserts source's entries from .. to - 1 into destination at index at.
 // Rejected when either list is missing, from >= to, from < 0,
 // to > source count, at < 0, at > destination count, or growth fails.
-void sample_list_insert_range(const SampleList* source, SampleList* destination, int32_t from, int32_t to,
-                              int32_t at);
+void sample_list_insert_range(const SampleList* source, SampleList* destination, int32_t from,
+                              int32_t to, int32_t at);
 // 1 when both hold the same references in the same order (or are the same
 // list, both null included); 0 when exactly one is null or they differ.
 int sample_list_equal(const SampleList* a, const SampleList* b);

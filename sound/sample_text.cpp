@@ -7,7 +7,8 @@
 namespace {
 
 // Decimal digits of a magnitude (1 for 0).
-int digit_count(uint32_t magnitude) {
+int digit_count(uint32_t magnitude)
+{
     int digits = 1;
     while (magnitude >= 10) {
         magnitude /= 10;
@@ -16,12 +17,14 @@ int digit_count(uint32_t magnitude) {
     return digits;
 }
 
-uint32_t magnitude_of(int32_t value) {
+uint32_t magnitude_of(int32_t value)
+{
     return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
 }
 
 // Writes value in decimal followed by '\n'; returns the end.
-char* put_line(char* p, int32_t value) {
+char* put_line(char* p, int32_t value)
+{
     if (value < 0) *p++ = '-';
     uint32_t m = magnitude_of(value);
     const int digits = digit_count(m);
@@ -34,16 +37,21 @@ char* put_line(char* p, int32_t value) {
     return p;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Reads a digit run at p with 32-bit wrap-around; p ends after it.
-uint32_t read_digits(const char*& p) {
+uint32_t read_digits(const char*& p)
+{
     uint32_t value = 0;
     while (is_digit(*p)) value = value * 10 + static_cast<uint32_t>(*p++ - '0');
     return value;
 }
 
-void write_bytes(FILE* f, uint32_t u, int bytes, bool big_endian) {
+void write_bytes(FILE* f, uint32_t u, int bytes, bool big_endian)
+{
     for (int i = 0; i < bytes; ++i) {
         const int shift = big_endian ? 8 * (bytes - 1 - i) : 8 * i;
         std::putc(static_cast<int>((u >> shift) & 0xFF), f);
@@ -52,7 +60,8 @@ void write_bytes(FILE* f, uint32_t u, int bytes, bool big_endian) {
 
 }  // namespace
 
-char* sample_to_text(const Sample* sample) {
+char* sample_to_text(const Sample* sample)
+{
     if (!sample) return nullptr;
     if (sample->count <= 0 || !sample->values) {
         char* text = static_cast<char*>(std::malloc(7));
@@ -75,7 +84,8 @@ char* sample_to_text(const Sample* sample) {
     return text;
 }
 
-Sample* sample_from_text(const char* text) {
+Sample* sample_from_text(const char* text)
+{
     if (!text) return nullptr;
     const char* p = std::strstr(text, "SMP");
     if (!p) return nullptr;
@@ -93,7 +103,8 @@ Sample* sample_from_text(const char* text) {
     // Every value takes at least one character, so the rest of the text
     // bounds how many can be present: a large stated count reserves no more.
     const size_t rest = std::strlen(p);
-    sample_reserve(s, static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(count), std::max<size_t>(rest, 1))));
+    sample_reserve(s, static_cast<int32_t>(
+                          std::min<size_t>(static_cast<size_t>(count), std::max<size_t>(rest, 1))));
     for (int32_t i = 0; i < count; ++i) {
         while (*p && *p != '-' && !is_digit(*p)) ++p;
         if (!*p) break;
@@ -111,8 +122,10 @@ Sample* sample_from_text(const char* text) {
     return s;
 }
 
-Sample* sample_read_raw(FILE* file, int32_t bits, char order, char sign) {
-    if (!file || (bits != 8 && bits != 16) || (order != 'b' && order != 'l') || (sign != 's' && sign != 'u'))
+Sample* sample_read_raw(FILE* file, int32_t bits, char order, char sign)
+{
+    if (!file || (bits != 8 && bits != 16) || (order != 'b' && order != 'l') ||
+        (sign != 's' && sign != 'u'))
         return nullptr;
     Sample* s = sample_new();
     if (!s) return nullptr;
@@ -144,16 +157,25 @@ Sample* sample_read_raw(FILE* file, int32_t bits, char order, char sign) {
     return s;
 }
 
-void sample_write_raw(const Sample* sample, FILE* file, int32_t bits, char order) {
+void sample_write_raw(const Sample* sample, FILE* file, int32_t bits, char order)
+{
     if (!sample || !file) return;
     const bool big = order == 'b';
     for (int32_t i = 0; i < sample->count; ++i) {
         const int32_t v = sample->values[i];
         switch (bits) {
-            case 8: write_bytes(file, static_cast<uint32_t>(std::clamp(v, -128, 127)), 1, big); break;
-            case 24: write_bytes(file, static_cast<uint32_t>(std::clamp(v, -8388608, 8388607)), 3, big); break;
-            case 32: write_bytes(file, static_cast<uint32_t>(v == INT32_MIN ? -INT32_MAX : v), 4, big); break;
-            default: write_bytes(file, static_cast<uint32_t>(std::clamp(v, -32768, 32767)), 2, big); break;
+            case 8:
+                write_bytes(file, static_cast<uint32_t>(std::clamp(v, -128, 127)), 1, big);
+                break;
+            case 24:
+                write_bytes(file, static_cast<uint32_t>(std::clamp(v, -8388608, 8388607)), 3, big);
+                break;
+            case 32:
+                write_bytes(file, static_cast<uint32_t>(v == INT32_MIN ? -INT32_MAX : v), 4, big);
+                break;
+            default:
+                write_bytes(file, static_cast<uint32_t>(std::clamp(v, -32768, 32767)), 2, big);
+                break;
         }
     }
 }

@@ -9,7 +9,8 @@ namespace {
 // The font can draw: present, with a sheet of some width and a real cell.
 bool drawable(const Font* font)
 {
-    return font && font->glyphs && font->glyphs->width > 0 && font->glyph_width > 0 && font->glyph_height > 0;
+    return font && font->glyphs && font->glyphs->width > 0 && font->glyph_width > 0 &&
+           font->glyph_height > 0;
 }
 
 // Pen positions are kept in 64 bits; a cell whose corner lies beyond the

@@ -107,7 +107,7 @@ void scroller_step(Scroller* s)
     } else if (offset < 0) {
         offset -= w;
         move_cursor(s->cursor, offset / w);  // truncates toward zero: -1 or less
-        offset = offset % w + w;              // 1 … w
+        offset = offset % w + w;             // 1 … w
     }
     s->offset = int32_t(offset);
 }

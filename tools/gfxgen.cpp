@@ -30,8 +30,14 @@ struct Picture {
     std::vector<uint32_t> pixels;  // 0x00RRGGBB, row-major
 
     Picture(int w, int h) : width(w), height(h), pixels(std::size_t(w) * std::size_t(h), 0) {}
-    uint32_t& at(int x, int y) { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
-    uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    uint32_t& at(int x, int y)
+    {
+        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    }
+    uint32_t at(int x, int y) const
+    {
+        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    }
 };
 
 bool write_file(const std::string& path, const std::string& bytes)
@@ -51,7 +57,8 @@ bool write_file(const std::string& path, const std::string& bytes)
 // Raw PPM, maxval 255.
 bool write_ppm(const std::string& path, const Picture& p)
 {
-    std::string bytes = "P6\n" + std::to_string(p.width) + " " + std::to_string(p.height) + "\n255\n";
+    std::string bytes =
+        "P6\n" + std::to_string(p.width) + " " + std::to_string(p.height) + "\n255\n";
     for (uint32_t v : p.pixels) {
         bytes.push_back(char((v >> 16) & 0xFF));
         bytes.push_back(char((v >> 8) & 0xFF));
@@ -140,7 +147,8 @@ bool write_png(const std::string& path, const Picture& p)
     std::string header;
     put_be32(header, uint32_t(p.width));
     put_be32(header, uint32_t(p.height));
-    header += std::string{char(8), char(6), char(0), char(0), char(0)};  // 8 bits, RGBA, no interlace
+    header +=
+        std::string{char(8), char(6), char(0), char(0), char(0)};  // 8 bits, RGBA, no interlace
     std::string bytes = "\x89PNG\r\n\x1a\n";
     put_chunk(bytes, "IHDR", header);
     put_chunk(bytes, "IDAT", zlib);
@@ -154,14 +162,29 @@ struct Rgb {
     double r, g, b;
 };
 
-Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-Rgb operator*(Rgb a, double k) { return {a.r * k, a.g * k, a.b * k}; }
-Rgb mix(Rgb a, Rgb b, double t) { return a * (1.0 - t) + b * t; }
+Rgb operator+(Rgb a, Rgb b)
+{
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+Rgb operator*(Rgb a, double k)
+{
+    return {a.r * k, a.g * k, a.b * k};
+}
+Rgb mix(Rgb a, Rgb b, double t)
+{
+    return a * (1.0 - t) + b * t;
+}
 
-double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
+double clamp01(double v)
+{
+    return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
+}
 
 // sRGB transfer, both ways, on values in 0..1.
-double to_linear(double v) { return v <= 0.04045 ? v / 12.92 : pmath_pow((v + 0.055) / 1.055, 2.4); }
+double to_linear(double v)
+{
+    return v <= 0.04045 ? v / 12.92 : pmath_pow((v + 0.055) / 1.055, 2.4);
+}
 double to_display(double v)
 {
     v = clamp01(v);
@@ -174,7 +197,10 @@ Rgb from_hex(uint32_t c)
             to_linear(double(c & 0xFF) / 255.0)};
 }
 
-int to_byte(double display) { return int(std::floor(clamp01(display) * 255.0 + 0.5)); }
+int to_byte(double display)
+{
+    return int(std::floor(clamp01(display) * 255.0 + 0.5));
+}
 
 // A linear colour as a pixel that is never 0, so it never turns transparent.
 uint32_t opaque_pixel(Rgb linear)
@@ -190,7 +216,10 @@ struct Vec {
     double x, y, z;
 };
 
-double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double dot(Vec a, Vec b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 Vec normalized(Vec v)
 {
     const double n = std::sqrt(dot(v, v));
@@ -292,7 +321,7 @@ Picture draw_ball(uint32_t colour)
 // 0 (top) to the height.
 
 struct LetterStyle {
-    double width;   // width of a round letter; I is one stroke, M is wider
+    double width;  // width of a round letter; I is one stroke, M is wider
     double height;
     double stroke;
     double radius;  // outer corner radius of the round letters
@@ -308,8 +337,8 @@ double letter_width(char c, const LetterStyle& s)
 
 // Inside the box (x0, y0)-(x1, y1) whose corners are rounded with the radii
 // top-left, top-right, bottom-right, bottom-left.
-bool in_round_box(double x, double y, double x0, double y0, double x1, double y1, double tl, double tr,
-                  double br, double bl)
+bool in_round_box(double x, double y, double x0, double y0, double x1, double y1, double tl,
+                  double tr, double br, double bl)
 {
     if (x < x0 || x >= x1 || y < y0 || y >= y1) return false;
     auto outside_corner = [&](double cx, double cy, double r, bool left, bool top) {
@@ -317,17 +346,20 @@ bool in_round_box(double x, double y, double x0, double y0, double x1, double y1
         if ((left ? x >= cx : x < cx) || (top ? y >= cy : y < cy)) return false;
         return (x - cx) * (x - cx) + (y - cy) * (y - cy) > r * r;
     };
-    return !outside_corner(x0 + tl, y0 + tl, tl, true, true) && !outside_corner(x1 - tr, y0 + tr, tr, false, true) &&
-           !outside_corner(x1 - br, y1 - br, br, false, false) && !outside_corner(x0 + bl, y1 - bl, bl, true, false);
+    return !outside_corner(x0 + tl, y0 + tl, tl, true, true) &&
+           !outside_corner(x1 - tr, y0 + tr, tr, false, true) &&
+           !outside_corner(x1 - br, y1 - br, br, false, false) &&
+           !outside_corner(x0 + bl, y1 - bl, bl, true, false);
 }
 
 // A closed outline of the given stroke: the box minus its inset.
-bool in_round_ring(double x, double y, double x0, double y0, double x1, double y1, double tl, double tr, double br,
-                   double bl, double t)
+bool in_round_ring(double x, double y, double x0, double y0, double x1, double y1, double tl,
+                   double tr, double br, double bl, double t)
 {
     auto inner = [t](double r) { return std::max(r - t, 0.0); };
     return in_round_box(x, y, x0, y0, x1, y1, tl, tr, br, bl) &&
-           !in_round_box(x, y, x0 + t, y0 + t, x1 - t, y1 - t, inner(tl), inner(tr), inner(br), inner(bl));
+           !in_round_box(x, y, x0 + t, y0 + t, x1 - t, y1 - t, inner(tl), inner(tr), inner(br),
+                         inner(bl));
 }
 
 // Distance from (x, y) to the infinite line through a and b.
@@ -348,54 +380,57 @@ Ink letter_ink(char c, double x, double y, const LetterStyle& s)
     if (y < 0.0 || y >= h + t) return Ink::none;
     auto body_if = [](bool inside) { return inside ? Ink::body : Ink::none; };
     switch (c) {
-    case 'I':
-        return body_if(x >= 0.0 && x < w && y < h);
-    case 'O':
-        return body_if(in_round_ring(x, y, 0, 0, w, h, r, r, r, r, t));
-    case 'Q': {
-        // An O with a tighter lower right corner and a short tail through
-        // it, pointing out at 45 degrees, with a thin cut into the ring along
-        // either side.
-        const double ring = w - t * 0.5;
-        const double rq = std::min(r, std::min(ring, h) / 2.0), corner = std::min(rq, t * 0.6);
-        constexpr double diagonal = 0.70710678118654752;
-        const double px = ring - corner + corner * diagonal, py = h - corner + corner * diagonal;
-        const double along = ((x - px) + (y - py)) * diagonal;
-        const double across = std::fabs((x - px) - (y - py)) * diagonal;
-        const double half = t * 0.36;
-        if (across < half && along >= -t * 1.0 && along < t * 0.85) return Ink::tail;
-        if (across < half + std::max(2.0, t * 0.12) && along >= -t * 1.4) return Ink::none;
-        return body_if(in_round_ring(x, y, 0, 0, ring, h, rq, rq, corner, rq, t));
-    }
-    case 'D':
-        return body_if(in_round_ring(x, y, 0, 0, w, h, 0, r, r, 0, t));
-    case 'R': {
-        const double bowl = std::floor(h * 0.56);
-        const double rb = std::min(r, bowl / 2.0);
-        if (x >= 0.0 && x < t && y < h) return Ink::body;
-        if (in_round_ring(x, y, 0, 0, w, bowl, 0, rb, rb, 0, t)) return Ink::body;
-        // The leg runs from where the bowl meets the stem to the bottom right.
-        const double ax = t * 0.8, ay = bowl - t * 0.5, bx = w - t * 0.55, by = h;
-        return body_if(y >= bowl - t && y < h && x < w && x >= t && line_distance(x, y, ax, ay, bx, by) < t * 0.52);
-    }
-    case 'E': {
-        if (x < 0.0 || x >= w || y >= h) return Ink::none;
-        const double mid = (h - t) / 2.0;
-        return body_if(x < t || y < t || y >= h - t || (y >= mid && y < mid + t && x < w * 0.8));
-    }
-    case 'M': {
-        if (x < 0.0 || x >= w || y >= h) return Ink::none;
-        if (x < t || x >= w - t) return Ink::body;
-        // A V between the stems whose lower edge leaves the stems' inner top
-        // corners and meets in the middle.
-        const double c = w / 2.0, point = h * 0.64;
-        const double slope = point / (c - t);
-        const double lower = point - slope * std::fabs(x - c);
-        const double thick = t * 0.9 * std::sqrt(1.0 + slope * slope) / slope;
-        return body_if(y < lower && y >= lower - thick);
-    }
-    default:
-        return Ink::none;
+        case 'I':
+            return body_if(x >= 0.0 && x < w && y < h);
+        case 'O':
+            return body_if(in_round_ring(x, y, 0, 0, w, h, r, r, r, r, t));
+        case 'Q': {
+            // An O with a tighter lower right corner and a short tail through
+            // it, pointing out at 45 degrees, with a thin cut into the ring along
+            // either side.
+            const double ring = w - t * 0.5;
+            const double rq = std::min(r, std::min(ring, h) / 2.0), corner = std::min(rq, t * 0.6);
+            constexpr double diagonal = 0.70710678118654752;
+            const double px = ring - corner + corner * diagonal,
+                         py = h - corner + corner * diagonal;
+            const double along = ((x - px) + (y - py)) * diagonal;
+            const double across = std::fabs((x - px) - (y - py)) * diagonal;
+            const double half = t * 0.36;
+            if (across < half && along >= -t * 1.0 && along < t * 0.85) return Ink::tail;
+            if (across < half + std::max(2.0, t * 0.12) && along >= -t * 1.4) return Ink::none;
+            return body_if(in_round_ring(x, y, 0, 0, ring, h, rq, rq, corner, rq, t));
+        }
+        case 'D':
+            return body_if(in_round_ring(x, y, 0, 0, w, h, 0, r, r, 0, t));
+        case 'R': {
+            const double bowl = std::floor(h * 0.56);
+            const double rb = std::min(r, bowl / 2.0);
+            if (x >= 0.0 && x < t && y < h) return Ink::body;
+            if (in_round_ring(x, y, 0, 0, w, bowl, 0, rb, rb, 0, t)) return Ink::body;
+            // The leg runs from where the bowl meets the stem to the bottom right.
+            const double ax = t * 0.8, ay = bowl - t * 0.5, bx = w - t * 0.55, by = h;
+            return body_if(y >= bowl - t && y < h && x < w && x >= t &&
+                           line_distance(x, y, ax, ay, bx, by) < t * 0.52);
+        }
+        case 'E': {
+            if (x < 0.0 || x >= w || y >= h) return Ink::none;
+            const double mid = (h - t) / 2.0;
+            return body_if(x < t || y < t || y >= h - t ||
+                           (y >= mid && y < mid + t && x < w * 0.8));
+        }
+        case 'M': {
+            if (x < 0.0 || x >= w || y >= h) return Ink::none;
+            if (x < t || x >= w - t) return Ink::body;
+            // A V between the stems whose lower edge leaves the stems' inner top
+            // corners and meets in the middle.
+            const double c = w / 2.0, point = h * 0.64;
+            const double slope = point / (c - t);
+            const double lower = point - slope * std::fabs(x - c);
+            const double thick = t * 0.9 * std::sqrt(1.0 + slope * slope) / slope;
+            return body_if(y < lower && y >= lower - thick);
+        }
+        default:
+            return Ink::none;
     }
 }
 
@@ -533,18 +568,21 @@ Picture draw_icon(int size)
             for (int j = 0; j < grid; ++j) {
                 for (int i = 0; i < grid; ++i) {
                     const double sx = x + (i + 0.5) / grid, sy = y + (j + 0.5) / grid;
-                    if (!in_round_box(sx, sy, 0, 0, size, size, corner, corner, corner, corner)) continue;
+                    if (!in_round_box(sx, sy, 0, 0, size, size, corner, corner, corner, corner))
+                        continue;
                     ++covered;
                     const double lx = (sx - x0) / scale + left, ly = (sy - y0) / scale + upper;
                     const double t = std::clamp((ly - upper) / logo_h, 0.0, 1.0);
-                    sum = sum + (logo_ink(layout, lx, ly) ? mix(gold, red, t) : mix(sky, night, sy / size));
+                    sum = sum + (logo_ink(layout, lx, ly) ? mix(gold, red, t)
+                                                          : mix(sky, night, sy / size));
                 }
             }
             if (covered == 0) continue;
             const Rgb c = sum * (1.0 / covered);
             const int alpha = to_byte(double(covered) / (grid * grid));
             icon.at(x, y) = uint32_t(alpha) << 24 | uint32_t(to_byte(to_display(c.r))) << 16 |
-                            uint32_t(to_byte(to_display(c.g))) << 8 | uint32_t(to_byte(to_display(c.b)));
+                            uint32_t(to_byte(to_display(c.g))) << 8 |
+                            uint32_t(to_byte(to_display(c.b)));
         }
     }
     return icon;
@@ -586,7 +624,8 @@ Rgb paint(Vec n, Rgb base)
     const Vec half = normalized({light.x, light.y, light.z + 1.0});
     const double h = std::max(0.0, dot(n, half));
     const double fresnel = 0.04 + 0.5 * power(1.0 - n.z, 4);
-    return base * (0.12 + 0.9 * diffuse) + chrome(n) * fresnel + Rgb{1.0, 1.0, 1.0} * (0.9 * power(h, 50));
+    return base * (0.12 + 0.9 * diffuse) + chrome(n) * fresnel +
+           Rgb{1.0, 1.0, 1.0} * (0.9 * power(h, 50));
 }
 
 // A chrome capsule lying across the picture with "QIRODEMO" painted round it
@@ -617,7 +656,8 @@ Picture draw_tube()
                 constexpr double d = 0.70710678118654752;
                 constexpr std::array<std::array<double, 2>, 8> dirs = {
                     {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {d, d}, {-d, d}, {d, -d}, {-d, -d}}};
-                if (row_ink(name, sx + rim * dirs[std::size_t(k)][0], sy + rim * dirs[std::size_t(k)][1]) != Ink::none)
+                if (row_ink(name, sx + rim * dirs[std::size_t(k)][0],
+                            sy + rim * dirs[std::size_t(k)][1]) != Ink::none)
                     return paint(n, dark);
             }
         }
@@ -764,8 +804,7 @@ constexpr const char* GLYPH_ART =
     "..###... ##...##. ..###... ..##.... ..##.... ..##.... ........\n"
     ".##.##.. .######. .##..... ..##.... ..##.... ..##.... ........\n"
     "##...##. .....##. #######. ...###.. ..##.... ###..... ........\n"
-    "........ .#####.. ........ ........ ........ ........ ........\n"
-    ;
+    "........ .#####.. ........ ........ ........ ........ ........\n";
 
 // The sheet: 16 cells a band, cell of code c at (8 (c mod 16), 8 (c div 16)),
 // codes 0 to 127; the codes 0 to 31 and 127 stay empty.
@@ -814,7 +853,8 @@ int main(int argc, char** argv)
         const std::string dir = std::string(argv[2]) + "/";
         bool ok = true;
         for (int size : {32, 64, 256})
-            ok = write_png(dir + "qirodemo-" + std::to_string(size) + ".png", draw_icon(size)) && ok;
+            ok =
+                write_png(dir + "qirodemo-" + std::to_string(size) + ".png", draw_icon(size)) && ok;
         return ok ? 0 : 1;
     }
     if (argc != 2) {

@@ -31,33 +31,52 @@ constexpr int FRAME = RATE / 60;
 
 uint32_t le32(const std::vector<uint8_t>& b, std::size_t at)
 {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
 }
 
 // Reads a canonical 16-bit PCM WAV; returns false for anything else.
 bool read_wav(const std::string& path, std::vector<int32_t>& values)
 {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
     if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
-        std::string(b.begin() + 8, b.begin() + 12) != "WAVE" || std::string(b.begin() + 36, b.begin() + 40) != "data" ||
-        (b[34] | b[35] << 8) != 16)
+        std::string(b.begin() + 8, b.begin() + 12) != "WAVE" ||
+        std::string(b.begin() + 36, b.begin() + 40) != "data" || (b[34] | b[35] << 8) != 16)
         return false;
     const std::size_t size = std::min<std::size_t>(le32(b, 40), b.size() - 44);
     values.clear();
-    for (std::size_t i = 0; i + 1 < size; i += 2) values.push_back(int16_t(b[44 + i] | b[45 + i] << 8));
+    for (std::size_t i = 0; i + 1 < size; i += 2)
+        values.push_back(int16_t(b[44 + i] | b[45 + i] << 8));
     return true;
 }
 
 bool write_wav(const std::string& path, const std::vector<int16_t>& values)
 {
     std::vector<uint8_t> h;
-    auto u32 = [&h](uint32_t v) { for (int i = 0; i < 4; ++i) h.push_back(uint8_t(v >> (8 * i))); };
-    auto u16 = [&h](uint16_t v) { h.push_back(uint8_t(v)); h.push_back(uint8_t(v >> 8)); };
+    auto u32 = [&h](uint32_t v) {
+        for (int i = 0; i < 4; ++i) h.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&h](uint16_t v) {
+        h.push_back(uint8_t(v));
+        h.push_back(uint8_t(v >> 8));
+    };
     auto tag = [&h](const char* t) { h.insert(h.end(), t, t + 4); };
     const uint32_t data = uint32_t(values.size() * 2);
-    tag("RIFF"); u32(36 + data); tag("WAVE"); tag("fmt "); u32(16); u16(1); u16(1);
-    u32(RATE); u32(RATE * 2); u16(2); u16(16); tag("data"); u32(data);
+    tag("RIFF");
+    u32(36 + data);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(RATE);
+    u32(RATE * 2);
+    u16(2);
+    u16(16);
+    tag("data");
+    u32(data);
     for (int16_t v : values) u16(uint16_t(v));
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(h.data()), std::streamsize(h.size()));
@@ -103,7 +122,8 @@ int main(int argc, char** argv)
             slots[std::size_t(k)] = &samples[std::size_t(i)];
             for (int s = SLOTS - 1; s >= 0; --s) {
                 if (!slots[std::size_t(s)]) continue;
-                for (int n = 0; n < RATE; ++n) master[std::size_t(n)] += (*slots[std::size_t(s)])[std::size_t(n)];
+                for (int n = 0; n < RATE; ++n)
+                    master[std::size_t(n)] += (*slots[std::size_t(s)])[std::size_t(n)];
             }
             for (int32_t& v : master) v >>= 3;
             std::printf("%7.2f s  sample %2d into slot %d\n", double(out.size()) / RATE, i, k);

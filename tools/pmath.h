@@ -58,7 +58,10 @@ inline constexpr double PIO2_2 = 6.07710050630396597660e-11;
 inline constexpr double PIO2_3 = 2.02226624871116645580e-21;
 
 // 2^k for -1022 <= k <= 1023, built from its bits.
-inline double pow2i(int k) { return double_of(uint64_t(k + 1023) << 52); }
+inline double pow2i(int k)
+{
+    return double_of(uint64_t(k + 1023) << 52);
+}
 
 // sin r and cos r for |r| <= pi / 4 (a little more is harmless), Taylor series
 // to r^17 and r^16, whose next terms are below 1e-18.
@@ -188,7 +191,7 @@ inline double pmath_log(double x)
     if (x == std::numeric_limits<double>::infinity()) return x;
     int e = 0;
     if (x < 2.2250738585072014e-308) {  // subnormal: make it normal first
-        x *= 18014398509481984.0;        // 2^54
+        x *= 18014398509481984.0;       // 2^54
         e = -54;
     }
     // x = 2^e m with m in [sqrt(1/2), sqrt(2)).
@@ -234,10 +237,14 @@ inline double pmath_sin(double x)
     int q = 0;
     const double r = reduce_half_pi(x, &q);
     switch (q) {
-    case 0: return sin_kernel(r);
-    case 1: return cos_kernel(r);
-    case 2: return -sin_kernel(r);
-    default: return -cos_kernel(r);
+        case 0:
+            return sin_kernel(r);
+        case 1:
+            return cos_kernel(r);
+        case 2:
+            return -sin_kernel(r);
+        default:
+            return -cos_kernel(r);
     }
 }
 
@@ -247,10 +254,14 @@ inline double pmath_cos(double x)
     int q = 0;
     const double r = reduce_half_pi(x, &q);
     switch (q) {
-    case 0: return cos_kernel(r);
-    case 1: return -sin_kernel(r);
-    case 2: return -cos_kernel(r);
-    default: return sin_kernel(r);
+        case 0:
+            return cos_kernel(r);
+        case 1:
+            return -sin_kernel(r);
+        case 2:
+            return -cos_kernel(r);
+        default:
+            return sin_kernel(r);
     }
 }
 

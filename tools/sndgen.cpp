@@ -33,26 +33,51 @@
 namespace {
 
 constexpr int RATE = 44100;
-constexpr int LOOP = 44100;                 // one second: the demo's loop
-constexpr double STEP = LOOP / 8.0;         // one sixteenth at 120 beats per minute
+constexpr int LOOP = 44100;          // one second: the demo's loop
+constexpr double STEP = LOOP / 8.0;  // one sixteenth at 120 beats per minute
 constexpr double PI = 3.14159265358979323846;
 constexpr double TWO_PI = 2.0 * PI;
 
 using Buffer = std::vector<double>;
 
 // Pitch of a MIDI note number in equal temperament, A4 = 440 Hz.
-double note_hz(double note) { return 440.0 * pmath_exp2((note - 69.0) / 12.0); }
+double note_hz(double note)
+{
+    return 440.0 * pmath_exp2((note - 69.0) / 12.0);
+}
 
 // The notes in use, all from A minor pentatonic.
 enum Note : int {
-    A1 = 33, C2 = 36, D2 = 38, E2 = 40, G2 = 43,
-    A2 = 45, C3 = 48, D3 = 50, E3 = 52, G3 = 55,
-    A3 = 57, C4 = 60, D4 = 62, E4 = 64, G4 = 67,
-    A4 = 69, C5 = 72, D5 = 74, E5 = 76, G5 = 79,
-    A5 = 81, C6 = 84, D6 = 86, E6 = 88,
+    A1 = 33,
+    C2 = 36,
+    D2 = 38,
+    E2 = 40,
+    G2 = 43,
+    A2 = 45,
+    C3 = 48,
+    D3 = 50,
+    E3 = 52,
+    G3 = 55,
+    A3 = 57,
+    C4 = 60,
+    D4 = 62,
+    E4 = 64,
+    G4 = 67,
+    A4 = 69,
+    C5 = 72,
+    D5 = 74,
+    E5 = 76,
+    G5 = 79,
+    A5 = 81,
+    C6 = 84,
+    D6 = 86,
+    E6 = 88,
 };
 
-int step_to_index(double step) { return int(std::lround(step * STEP)); }
+int step_to_index(double step)
+{
+    return int(std::lround(step * STEP));
+}
 
 // Adds `length` values of `voice(t)` (t in seconds from the voice's start)
 // into the loop from `step` on, wrapping round the end of the second. The
@@ -204,7 +229,10 @@ struct Svf {
 
 // ---- Envelopes ----------------------------------------------------------------
 
-double decay(double t, double tau) { return pmath_exp(-t / tau); }
+double decay(double t, double tau)
+{
+    return pmath_exp(-t / tau);
+}
 
 // 0 to 1 along a raised-cosine curve over `length` seconds.
 double smooth_rise(double t, double length)
@@ -247,7 +275,8 @@ void snare(Buffer& out, double step, double gain, uint32_t seed)
     auto f = std::make_shared<Svf>();
     add_voice(out, step, 0.45, [=](double t) {
         const double pitch = 1.0 + 0.3 * decay(t, 0.012);
-        const double body = (0.7 * skin1->sine(196.0 * pitch) + 0.35 * skin2->sine(330.0 * pitch)) * decay(t, 0.055);
+        const double body = (0.7 * skin1->sine(196.0 * pitch) + 0.35 * skin2->sine(330.0 * pitch)) *
+                            decay(t, 0.055);
         f->run(noise->next(), 1900.0, 0.6);
         const double rattle = (0.8 * f->high + 0.4 * f->band) * decay(t, 0.11);
         return gain * (body + rattle);
@@ -281,7 +310,8 @@ void hat(Buffer& out, double step, double gain, double tau, uint32_t seed)
     auto hp = std::make_shared<Svf>();
     add_voice(out, step, 6.0 * tau + 0.02, [=](double t) {
         double metal = 0.0;
-        for (std::size_t i = 0; i < pitches.size(); ++i) metal += (*oscs)[i].pulse(pitches[i] * 1.6, 0.5);
+        for (std::size_t i = 0; i < pitches.size(); ++i)
+            metal += (*oscs)[i].pulse(pitches[i] * 1.6, 0.5);
         bp->run(metal / 6.0 + 0.5 * noise->next(), 8500.0, 1.1);
         hp->run(bp->band, 6000.0, 0.7);
         return gain * hp->high * decay(t, tau) * (1.0 - 0.4 * decay(t, 0.002));
@@ -337,22 +367,23 @@ enum class Wave { saw, square, pulse25, sine_bass, supersaw };
 
 struct MonoPatch {
     Wave wave;
-    double cutoff;       // filter base, Hz
-    double env_amount;   // filter sweep per note, Hz (scaled by accent)
-    double env_tau;      // filter sweep decay, seconds
-    double q;            // filter resonance
-    double attack;       // amplitude attack, seconds
-    double release;      // amplitude release, seconds
-    double amp_tau;      // amplitude decay while held (0: none)
-    double glide;        // pitch glide time constant, seconds
-    double vibrato;      // vibrato depth in semitones, after the first 0.12 s of a note
-    double drive;        // saturation, 0 for none
+    double cutoff;      // filter base, Hz
+    double env_amount;  // filter sweep per note, Hz (scaled by accent)
+    double env_tau;     // filter sweep decay, seconds
+    double q;           // filter resonance
+    double attack;      // amplitude attack, seconds
+    double release;     // amplitude release, seconds
+    double amp_tau;     // amplitude decay while held (0: none)
+    double glide;       // pitch glide time constant, seconds
+    double vibrato;     // vibrato depth in semitones, after the first 0.12 s of a note
+    double drive;       // saturation, 0 for none
 };
 
 // Renders a monophonic line over one pass of the loop. Pitch, filter and
 // amplitude follow the notes; slides glide without restarting the envelopes.
 // Lines end before the second does, so the pass is silent at both ends.
-void mono_line(Buffer& out, const std::vector<Line>& line, const MonoPatch& p, double gain, uint32_t seed)
+void mono_line(Buffer& out, const std::vector<Line>& line, const MonoPatch& p, double gain,
+               uint32_t seed)
 {
     Osc osc[3];
     Lfsr rng(seed);
@@ -371,23 +402,33 @@ void mono_line(Buffer& out, const std::vector<Line>& line, const MonoPatch& p, d
             }
         }
         if (!cur) continue;
-        const double t = (step - env_start) * STEP / RATE;                   // since the envelope began
-        const double t_note = (step - cur->start) * STEP / RATE;             // since this note began
+        const double t = (step - env_start) * STEP / RATE;        // since the envelope began
+        const double t_note = (step - cur->start) * STEP / RATE;  // since this note began
         const double gate = (cur->start + cur->length - env_start) * STEP / RATE;
-        const double amp = gate_env(t, p.attack, gate, p.release) * (p.amp_tau > 0 ? decay(t, p.amp_tau) : 1.0);
+        const double amp =
+            gate_env(t, p.attack, gate, p.release) * (p.amp_tau > 0 ? decay(t, p.amp_tau) : 1.0);
         const double k = p.glide > 0 ? 1.0 - pmath_exp(-1.0 / (p.glide * RATE)) : 1.0;
         pitch += (cur->note - pitch) * k;
-        const double vib = p.vibrato * smooth_rise(t_note - 0.12, 0.1) * pmath_sin(TWO_PI * 5.5 * t_note);
+        const double vib =
+            p.vibrato * smooth_rise(t_note - 0.12, 0.1) * pmath_sin(TWO_PI * 5.5 * t_note);
         const double hz = note_hz(pitch + vib);
         double v = 0.0;
         switch (p.wave) {
-        case Wave::saw: v = osc[0].saw(hz); break;
-        case Wave::square: v = osc[0].pulse(hz, 0.5); break;
-        case Wave::pulse25: v = osc[0].pulse(hz, 0.25); break;
-        case Wave::sine_bass: v = osc[0].sine(hz) + 0.35 * osc[1].sine(2.0 * hz) + 0.1 * osc[2].sine(3.0 * hz); break;
-        case Wave::supersaw:
-            v = (osc[0].saw(hz * 0.9955) + osc[1].saw(hz) + osc[2].saw(hz * 1.0045)) / 2.0;
-            break;
+            case Wave::saw:
+                v = osc[0].saw(hz);
+                break;
+            case Wave::square:
+                v = osc[0].pulse(hz, 0.5);
+                break;
+            case Wave::pulse25:
+                v = osc[0].pulse(hz, 0.25);
+                break;
+            case Wave::sine_bass:
+                v = osc[0].sine(hz) + 0.35 * osc[1].sine(2.0 * hz) + 0.1 * osc[2].sine(3.0 * hz);
+                break;
+            case Wave::supersaw:
+                v = (osc[0].saw(hz * 0.9955) + osc[1].saw(hz) + osc[2].saw(hz * 1.0045)) / 2.0;
+                break;
         }
         const double accent = 0.55 + 0.45 * cur->accent;
         f.run(v, p.cutoff + p.env_amount * accent * decay(t, p.env_tau), p.q);
@@ -398,8 +439,8 @@ void mono_line(Buffer& out, const std::vector<Line>& line, const MonoPatch& p, d
 }
 
 // A polyphonic note: detuned saws through an enveloped low-pass filter.
-void saw_note(Buffer& out, double step, double seconds, double hz, double gain, double cutoff, double sweep,
-              double sweep_tau, double detune_cents, uint32_t seed,
+void saw_note(Buffer& out, double step, double seconds, double hz, double gain, double cutoff,
+              double sweep, double sweep_tau, double detune_cents, uint32_t seed,
               const std::function<double(double)>& amp)
 {
     auto oscs = std::make_shared<std::array<Osc, 3>>();
@@ -408,7 +449,8 @@ void saw_note(Buffer& out, double step, double seconds, double hz, double gain, 
     auto f = std::make_shared<Svf>();
     const double d = pmath_exp2(detune_cents / 1200.0);
     add_voice(out, step, seconds, [=](double t) {
-        const double v = ((*oscs)[0].saw(hz / d) + (*oscs)[1].saw(hz) + (*oscs)[2].saw(hz * d)) / 3.0;
+        const double v =
+            ((*oscs)[0].saw(hz / d) + (*oscs)[1].saw(hz) + (*oscs)[2].saw(hz * d)) / 3.0;
         f->run(v, cutoff + sweep * decay(t, sweep_tau), 0.9);
         return gain * amp(t) * f->low;
     });
@@ -540,7 +582,8 @@ Buffer bass_octaves()
     constexpr std::array<int, 8> notes = {A2, A3, A2, A3, A2, A3, G2, G3};
     const MonoPatch p{Wave::saw, 220.0, 2200.0, 0.05, 2.0, 0.002, 0.012, 0.0, 0.0, 0.0, 1.5};
     std::vector<Line> line;
-    for (int s = 0; s < 8; ++s) line.push_back({double(s), 0.6, notes[std::size_t(s)], s % 2 ? 0.4 : 1.0, false});
+    for (int s = 0; s < 8; ++s)
+        line.push_back({double(s), 0.6, notes[std::size_t(s)], s % 2 ? 0.4 : 1.0, false});
     mono_line(b, line, p, 1.0, 101);
     return b;
 }
@@ -577,7 +620,9 @@ Buffer bass_sub()
 {
     Buffer b(LOOP);
     const std::vector<Line> line = {
-        {0, 3.7, A1, 1.0, false}, {4, 1.7, A1, 1.0, false}, {6, 1.75, C2, 1.0, false},
+        {0, 3.7, A1, 1.0, false},
+        {4, 1.7, A1, 1.0, false},
+        {6, 1.75, C2, 1.0, false},
     };
     const MonoPatch p{Wave::sine_bass, 1200.0, 0.0, 0.1, 0.7, 0.05, 0.03, 0.0, 0.0, 0.0, 1.4};
     mono_line(b, line, p, 1.0, 131);
@@ -602,7 +647,9 @@ Buffer stabs_offbeat()
 Buffer chip_chord()
 {
     Buffer b(LOOP);
-    struct Hit { double step, len; };
+    struct Hit {
+        double step, len;
+    };
     for (Hit h : {Hit{0, 2.5}, Hit{3, 2.5}, Hit{6, 1.7}}) {
         auto osc = std::make_shared<Osc>();
         auto f = std::make_shared<Svf>();
@@ -659,7 +706,8 @@ Buffer arp_pluck()
 {
     Buffer b(LOOP);
     constexpr std::array<int, 8> notes = {A3, C4, E4, G4, A4, G4, E4, C4};
-    for (int s = 0; s < 8; ++s) pluck(b, s, note_hz(notes[std::size_t(s)]), s % 4 == 0 ? 1.0 : 0.75, 4200.0);
+    for (int s = 0; s < 8; ++s)
+        pluck(b, s, note_hz(notes[std::size_t(s)]), s % 4 == 0 ? 1.0 : 0.75, 4200.0);
     add_echo(b, 3, 0.3, 3);
     return b;
 }
@@ -668,7 +716,8 @@ Buffer arp_pluck()
 Buffer arp_fast()
 {
     Buffer b(LOOP);
-    constexpr std::array<int, 16> notes = {A4, E5, C5, A5, G5, E5, D5, C5, A4, C5, E5, G5, A5, E5, C5, D5};
+    constexpr std::array<int, 16> notes = {A4, E5, C5, A5, G5, E5, D5, C5,
+                                           A4, C5, E5, G5, A5, E5, C5, D5};
     for (int s = 0; s < 16; ++s) {
         auto tri = std::make_shared<Osc>();
         auto sq = std::make_shared<Osc>();
@@ -711,7 +760,10 @@ Buffer lead_pulse()
 Buffer lead_chip()
 {
     Buffer b(LOOP);
-    struct Hit { double step, len; int note; };
+    struct Hit {
+        double step, len;
+        int note;
+    };
     for (Hit h : {Hit{4, 1.8, A5}, Hit{6, 0.9, G5}, Hit{7, 0.8, E5}}) {
         auto osc = std::make_shared<Osc>();
         auto f = std::make_shared<Svf>();
@@ -719,7 +771,8 @@ Buffer lead_chip()
         const double hz = note_hz(h.note);
         add_voice(b, h.step, gate + 0.03, [=](double t) {
             const double octave = int(t * 50.0 * 2.0) % 2 ? 0.5 : 1.0;
-            const double vib = 1.0 + 0.004 * smooth_rise(t - 0.1, 0.05) * pmath_sin(TWO_PI * 6.0 * t);
+            const double vib =
+                1.0 + 0.004 * smooth_rise(t - 0.1, 0.05) * pmath_sin(TWO_PI * 6.0 * t);
             f->run(osc->pulse(hz * octave * vib, 0.125), 6000.0, 0.7);
             return gate_env(t, 0.003, gate, 0.02) * f->low;
         });
@@ -769,7 +822,9 @@ Buffer fx_impact()
     add_voice(b, 0, 1.0, [=](double t) {
         f->run(noise->next(), 200.0 + 7000.0 * decay(t, 0.15), 1.2);
         const double sweep = 0.35 * f->band * decay(t, 0.2);
-        const double low = pmath_tanh(2.0 * boom->sine(45.0 + 70.0 * decay(t, 0.08)) * decay(t, 0.22)) / pmath_tanh(2.0);
+        const double low =
+            pmath_tanh(2.0 * boom->sine(45.0 + 70.0 * decay(t, 0.08)) * decay(t, 0.22)) /
+            pmath_tanh(2.0);
         return 0.8 * low + sweep;
     });
     return b;
@@ -783,12 +838,14 @@ struct Sound {
 // Drums peak at full scale; sustained sounds a little lower, as they carry
 // more energy per peak.
 constexpr std::array<Sound, 25> SOUNDS = {{
-    {kick_beats, 32000},      {kick_tresillo, 32000}, {clap_backbeat, 31000},  {snare_ghosts, 31000},
-    {hats_offbeat, 28000},    {hats_sixteenths, 28000}, {shaker_sixteenths, 27000}, {congas, 31000},
-    {full_beat, 32000},       {bass_octaves, 27000},  {bass_acid, 27000},      {bass_rolling, 29000},
-    {bass_sub, 25000},        {stabs_offbeat, 29000}, {chip_chord, 24500},     {pad_pump, 27000},
-    {pad_strings, 26000},     {arp_pluck, 29000},     {arp_fast, 28000},       {bells, 29000},
-    {lead_pulse, 25000},      {lead_chip, 24500},     {fx_riser, 28000},       {fx_zaps, 27000},
+    {kick_beats, 32000},        {kick_tresillo, 32000}, {clap_backbeat, 31000},
+    {snare_ghosts, 31000},      {hats_offbeat, 28000},  {hats_sixteenths, 28000},
+    {shaker_sixteenths, 27000}, {congas, 31000},        {full_beat, 32000},
+    {bass_octaves, 27000},      {bass_acid, 27000},     {bass_rolling, 29000},
+    {bass_sub, 25000},          {stabs_offbeat, 29000}, {chip_chord, 24500},
+    {pad_pump, 27000},          {pad_strings, 26000},   {arp_pluck, 29000},
+    {arp_fast, 28000},          {bells, 29000},         {lead_pulse, 25000},
+    {lead_chip, 24500},         {fx_riser, 28000},      {fx_zaps, 27000},
     {fx_impact, 31000},
 }};
 
@@ -828,7 +885,10 @@ void put_u16(std::vector<uint8_t>& bytes, uint16_t v)
     bytes.push_back(uint8_t(v >> 8));
 }
 
-void put_tag(std::vector<uint8_t>& bytes, const char* tag) { bytes.insert(bytes.end(), tag, tag + 4); }
+void put_tag(std::vector<uint8_t>& bytes, const char* tag)
+{
+    bytes.insert(bytes.end(), tag, tag + 4);
+}
 
 // Canonical PCM WAV: RIFF header, a 16-byte "fmt " chunk, then "data".
 bool write_wav(const std::string& path, const std::vector<int16_t>& values)
@@ -841,12 +901,12 @@ bool write_wav(const std::string& path, const std::vector<int16_t>& values)
     put_tag(bytes, "WAVE");
     put_tag(bytes, "fmt ");
     put_u32(bytes, 16);
-    put_u16(bytes, 1);           // PCM
-    put_u16(bytes, 1);           // mono
+    put_u16(bytes, 1);  // PCM
+    put_u16(bytes, 1);  // mono
     put_u32(bytes, RATE);
-    put_u32(bytes, RATE * 2);    // byte rate
-    put_u16(bytes, 2);           // block align
-    put_u16(bytes, 16);          // bits per value
+    put_u32(bytes, RATE * 2);  // byte rate
+    put_u16(bytes, 2);         // block align
+    put_u16(bytes, 16);        // bits per value
     put_tag(bytes, "data");
     put_u32(bytes, data_size);
     for (int16_t v : values) put_u16(bytes, uint16_t(v));

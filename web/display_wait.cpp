@@ -22,7 +22,7 @@ EM_ASYNC_JS(double, wait_for_frame, (double when_ms), {
     if (Module["onPresent"]) Module["onPresent"](performance.now());
     let time;
     do {
-        time = await new Promise(resolve => requestAnimationFrame(resolve));
+        time = await new Promise(resolve = > requestAnimationFrame(resolve));
     } while (time < when_ms);
     if (Module["onFrame"]) Module["onFrame"](performance.now());
     return time;
@@ -47,7 +47,8 @@ int64_t display_now()
 
 void display_wait_until(int64_t when)
 {
-    frame_time = std::llround(wait_for_frame(double(when) / NANOSECONDS_PER_MS) * NANOSECONDS_PER_MS);
+    frame_time =
+        std::llround(wait_for_frame(double(when) / NANOSECONDS_PER_MS) * NANOSECONDS_PER_MS);
 }
 
 int64_t display_frame_time()

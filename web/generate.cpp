@@ -4,10 +4,10 @@
 // the program has loaded and before it starts it. The demo then reads gfx/
 // and snd/ by relative path, as on the desktop, where the same generators
 // write the same bytes at build time.
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 int gfxgen_main(int argc, char** argv);
 int sndgen_main(int argc, char** argv);

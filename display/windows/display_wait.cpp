@@ -29,9 +29,8 @@ int64_t counter_frequency()
 HANDLE wait_timer()
 {
     static const HANDLE timer = [] {
-        HANDLE made = CreateWaitableTimerExW(nullptr, nullptr,
-                                             CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
-                                             TIMER_ALL_ACCESS);
+        HANDLE made = CreateWaitableTimerExW(
+            nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
         if (made == nullptr) {
             made = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
         }

@@ -90,14 +90,14 @@ SDL_Surface* display_set_video_mode(int32_t width, int32_t height, uint32_t flag
         return SDL_SetVideoMode(width, height, 0, flags);
     }
     // 32 bits a pixel: SDL converts on its own where the desktop differs.
-    SDL_Surface* window = SDL_SetVideoMode(width * factor, height * factor, 32,
-                                           flags & ~Uint32{SDL_ANYFORMAT});
+    SDL_Surface* window =
+        SDL_SetVideoMode(width * factor, height * factor, 32, flags & ~Uint32{SDL_ANYFORMAT});
     if (window == nullptr) {
         return nullptr;
     }
     if (!has_image_layout(window)) {
-        staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, window->w, window->h, 32, RMASK, GMASK,
-                                           BMASK, 0));
+        staging.reset(
+            SDL_CreateRGBSurface(SDL_SWSURFACE, window->w, window->h, 32, RMASK, GMASK, BMASK, 0));
         if (!staging) {
             return nullptr;
         }

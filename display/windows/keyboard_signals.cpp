@@ -16,20 +16,20 @@ bool catching = false;
 BOOL WINAPI count_console_event(DWORD event)
 {
     switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-        keyboard_count_signal(SIGINT);
-        return TRUE;
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-        // The system ends the process once this returns: wait here while the
-        // demo fades and exits (the system gives up after a few seconds).
-        keyboard_count_signal(SIGTERM);
-        Sleep(10000);
-        return TRUE;
-    default:
-        return FALSE;
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+            keyboard_count_signal(SIGINT);
+            return TRUE;
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            // The system ends the process once this returns: wait here while the
+            // demo fades and exits (the system gives up after a few seconds).
+            keyboard_count_signal(SIGTERM);
+            Sleep(10000);
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 

@@ -33,11 +33,20 @@ struct ImageDeleter {
 };
 using ImagePtr = std::unique_ptr<Image, ImageDeleter>;
 
-ImagePtr load(const std::string& path) { return ImagePtr(image_load(path.c_str())); }
+ImagePtr load(const std::string& path)
+{
+    return ImagePtr(image_load(path.c_str()));
+}
 
-uint32_t pixel(const Image& image, int x, int y) { return image.pixels[y * image.width + x]; }
+uint32_t pixel(const Image& image, int x, int y)
+{
+    return image.pixels[y * image.width + x];
+}
 
-std::string ball_path(int index) { return std::string("gfx/3Dball-") + char('a' + index) + ".ppm"; }
+std::string ball_path(int index)
+{
+    return std::string("gfx/3Dball-") + char('a' + index) + ".ppm";
+}
 
 // True when the non-zero pixels of every row, and of every column, form one
 // unbroken run (or none): a convex blob without holes or stray pixels.
@@ -152,7 +161,8 @@ TEST(BallPictures, share_one_size_and_have_sixteen_distinct_colours)
     // Every two balls differ clearly in their average colour.
     for (std::size_t a = 0; a < means.size(); ++a)
         for (std::size_t b = a + 1; b < means.size(); ++b) {
-            const long d = std::labs(means[a][0] - means[b][0]) + std::labs(means[a][1] - means[b][1]) +
+            const long d = std::labs(means[a][0] - means[b][0]) +
+                           std::labs(means[a][1] - means[b][1]) +
                            std::labs(means[a][2] - means[b][2]);
             EXPECT_GT(d, 30) << ball_path(int(a)) << " and " << ball_path(int(b)) << " look alike";
         }
@@ -252,7 +262,8 @@ TEST(CylinderPicture, is_a_solid_band_for_the_bottom_edge)
     // Visible pixels are non-zero (0 would be skipped by the blend) and make
     // one outline without holes; its middle row spans the whole width.
     EXPECT_TRUE(lit_runs_are_solid(*cylinder));
-    for (int x = 0; x < cylinder->width; ++x) EXPECT_NE(pixel(*cylinder, x, cylinder->height / 2), 0u) << x;
+    for (int x = 0; x < cylinder->width; ++x)
+        EXPECT_NE(pixel(*cylinder, x, cylinder->height / 2), 0u) << x;
     // The name stands out: red paint on the chrome.
     int red = 0;
     for (int i = 0; i < cylinder->width * cylinder->height; ++i) {
@@ -266,7 +277,8 @@ TEST(CylinderPicture, is_a_solid_band_for_the_bottom_edge)
 
 TEST(PictureGenerator, draws_the_same_bytes_again)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("gfx_test_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("gfx_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string command = "tools/gfxgen " + dir.string();
     ASSERT_EQ(std::system(command.c_str()), 0);

@@ -28,7 +28,10 @@ struct Range {
     double max_abs;  // error allowed near a zero of the function, where ulps mean little
 };
 
-void PrintTo(const Range& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const Range& r, std::ostream* os)
+{
+    *os << r.name;
+}
 
 class PmathRange : public testing::TestWithParam<Range> {};
 
@@ -40,7 +43,8 @@ TEST_P(PmathRange, stays_within_a_few_ulps_of_the_c_library)
         const double x = r.lo + (r.hi - r.lo) * i / steps;
         const double got = r.ours(x), want = r.libm(x);
         if (std::fabs(got - want) <= r.max_abs) continue;
-        ASSERT_LE(ulps(got, want), r.max_ulps) << r.name << "(" << x << ") = " << got << ", not " << want;
+        ASSERT_LE(ulps(got, want), r.max_ulps)
+            << r.name << "(" << x << ") = " << got << ", not " << want;
     }
 }
 
@@ -58,12 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
         Range{"asin", pmath_asin, [](double x) { return std::asin(x); }, -1.0, 1.0, 3.0, 0.0},
         // The sRGB transfer both ways, over the values it is used on; x^y is
         // e^(y log x), whose rounding errors add up to some 10 ulps (2e-15).
-        Range{"pow_2.4", [](double x) { return pmath_pow(x, 2.4); }, [](double x) { return std::pow(x, 2.4); },
-              0.04, 1.0, 16.0, 0.0},
+        Range{"pow_2.4", [](double x) { return pmath_pow(x, 2.4); },
+              [](double x) { return std::pow(x, 2.4); }, 0.04, 1.0, 16.0, 0.0},
         Range{"pow_1_over_2.4", [](double x) { return pmath_pow(x, 1.0 / 2.4); },
               [](double x) { return std::pow(x, 1.0 / 2.4); }, 0.003, 1.0, 16.0, 0.0},
-        Range{"pow_30", [](double x) { return pmath_pow(30.0, x); }, [](double x) { return std::pow(30.0, x); },
-              0.0, 1.0, 16.0, 0.0}),
+        Range{"pow_30", [](double x) { return pmath_pow(30.0, x); },
+              [](double x) { return std::pow(30.0, x); }, 0.0, 1.0, 16.0, 0.0}),
     [](const testing::TestParamInfo<Range>& info) {
         std::string name = info.param.name;
         for (char& c : name)

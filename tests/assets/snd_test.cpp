@@ -22,16 +22,26 @@ struct Wav {
     std::vector<int32_t> values;  // the data as signed 16-bit values
 };
 
-std::string sound_path(int index) { return "snd/sample-" + std::to_string(index) + ".wav"; }
+std::string sound_path(int index)
+{
+    return "snd/sample-" + std::to_string(index) + ".wav";
+}
 
 uint32_t le32(const std::vector<uint8_t>& b, std::size_t at)
 {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
 }
 
-uint16_t le16(const std::vector<uint8_t>& b, std::size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+uint16_t le16(const std::vector<uint8_t>& b, std::size_t at)
+{
+    return uint16_t(b[at] | b[at + 1] << 8);
+}
 
-std::string tag(const std::vector<uint8_t>& b, std::size_t at) { return std::string(b.begin() + long(at), b.begin() + long(at + 4)); }
+std::string tag(const std::vector<uint8_t>& b, std::size_t at)
+{
+    return std::string(b.begin() + long(at), b.begin() + long(at + 4));
+}
 
 Wav load(int index)
 {
@@ -40,7 +50,8 @@ Wav load(int index)
     if (!in) return w;
     w.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     w.read = true;
-    for (std::size_t i = 44; i + 1 < w.bytes.size(); i += 2) w.values.push_back(int16_t(le16(w.bytes, i)));
+    for (std::size_t i = 44; i + 1 < w.bytes.size(); i += 2)
+        w.values.push_back(int16_t(le16(w.bytes, i)));
     return w;
 }
 
@@ -64,8 +75,8 @@ TEST_P(SoundFile, has_canonical_mono_16_bit_header)
     EXPECT_EQ(tag(b, 8), "WAVE");
     EXPECT_EQ(tag(b, 12), "fmt ");
     EXPECT_EQ(le32(b, 16), 16u);
-    EXPECT_EQ(le16(b, 20), 1);              // PCM
-    EXPECT_EQ(le16(b, 22), 1);              // mono
+    EXPECT_EQ(le16(b, 20), 1);  // PCM
+    EXPECT_EQ(le16(b, 22), 1);  // mono
     EXPECT_EQ(le32(b, 24), uint32_t(RATE));
     EXPECT_EQ(le32(b, 28), uint32_t(RATE * 2));
     EXPECT_EQ(le16(b, 32), 2);
@@ -104,11 +115,13 @@ TEST_P(SoundFile, loops_without_click)
     int32_t neighbour_step = 0;
     for (std::size_t i = 0; i + 1 < 32; ++i) {
         neighbour_step = std::max(neighbour_step, std::abs(v[i + 1] - v[i]));
-        neighbour_step = std::max(neighbour_step, std::abs(v[v.size() - 1 - i] - v[v.size() - 2 - i]));
+        neighbour_step =
+            std::max(neighbour_step, std::abs(v[v.size() - 1 - i] - v[v.size() - 2 - i]));
     }
     const int32_t loop_step = std::abs(first - last);
     EXPECT_TRUE(quiet_ends || loop_step <= std::max(512, 2 * neighbour_step))
-        << "first " << first << ", last " << last << ", largest step near the loop point " << neighbour_step;
+        << "first " << first << ", last " << last << ", largest step near the loop point "
+        << neighbour_step;
 }
 
 TEST_P(SoundFile, carries_no_dc_offset)
@@ -126,7 +139,8 @@ TEST(SoundFiles, are_pairwise_different)
     std::vector<std::vector<int32_t>> all;
     for (int i = 0; i < SOUND_COUNT; ++i) all.push_back(load(i).values);
     for (int i = 0; i < SOUND_COUNT; ++i) {
-        for (int j = i + 1; j < SOUND_COUNT; ++j) EXPECT_NE(all[std::size_t(i)], all[std::size_t(j)]) << i << " and " << j;
+        for (int j = i + 1; j < SOUND_COUNT; ++j)
+            EXPECT_NE(all[std::size_t(i)], all[std::size_t(j)]) << i << " and " << j;
     }
 }
 

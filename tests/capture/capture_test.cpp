@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -57,7 +57,8 @@ struct Folder {
     std::vector<std::string> names() const
     {
         std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(path)) found.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(path))
+            found.push_back(entry.path().filename().string());
         std::sort(found.begin(), found.end());
         return found;
     }
@@ -135,7 +136,7 @@ std::string decoded_sound(const fs::path& file)
 struct Reference {
     int32_t frames = 0;
     std::function<void(int32_t, const Image*)> on_frame;  // frame number, the frame
-    std::string sound;                                     // every pulled value, s16le
+    std::string sound;                                    // every pulled value, s16le
 };
 
 Reference* reference = nullptr;
@@ -181,8 +182,10 @@ bool same_picture(const std::vector<uint8_t>& decoded, const Image* image, int32
     for (int32_t y = 0; y < image->height * scale; ++y)
         for (int32_t x = 0; x < width; ++x) {
             const uint8_t* d = decoded.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
-            const uint32_t p = image->pixels[size_t(y / scale) * size_t(image->width) + size_t(x / scale)];
-            if (d[0] != (p & 0xFF) || d[1] != (p >> 8 & 0xFF) || d[2] != (p >> 16 & 0xFF)) return false;
+            const uint32_t p =
+                image->pixels[size_t(y / scale) * size_t(image->width) + size_t(x / scale)];
+            if (d[0] != (p & 0xFF) || d[1] != (p >> 8 & 0xFF) || d[2] != (p >> 16 & 0xFF))
+                return false;
         }
     return true;
 }
@@ -214,7 +217,8 @@ TEST_P(CaptureProbe, holds_every_frame_at_sixty_a_second_and_the_sound_as_long)
     const int32_t frames = 200;
     Folder scratch;
     const fs::path file = scratch.path / (std::string("demo") + c.ending);
-    const Result r = run(program + " " + c.options + " " + file.string() + " " + std::to_string(frames), scratch);
+    const Result r = run(
+        program + " " + c.options + " " + file.string() + " " + std::to_string(frames), scratch);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(matches(r.out, file.string() + ": 200 frames, 3.33 s, # kB\n") ||
@@ -240,13 +244,14 @@ TEST_P(CaptureProbe, holds_every_frame_at_sixty_a_second_and_the_sound_as_long)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, CaptureProbe,
-                         // 44,100 values a second at 60 frames a second: 735 a frame, so
-                         // that an hour of video keeps its sound in step.
-                         ::testing::Values(ProbeCase{".webm", "", 3, "vp9", "opus", 48000, 0},
-                                           ProbeCase{".mp4", "--scale 2", 2, "h264", "aac", 44100, 0},
-                                           ProbeCase{".MKV", "--scale=1", 1, "ffv1", "flac", 44100, 735}),
-                         [](const auto& info) { return std::string(info.param.ending + 1); });
+INSTANTIATE_TEST_SUITE_P(
+    Containers, CaptureProbe,
+    // 44,100 values a second at 60 frames a second: 735 a frame, so
+    // that an hour of video keeps its sound in step.
+    ::testing::Values(ProbeCase{".webm", "", 3, "vp9", "opus", 48000, 0},
+                      ProbeCase{".mp4", "--scale 2", 2, "h264", "aac", 44100, 0},
+                      ProbeCase{".MKV", "--scale=1", 1, "ffv1", "flac", 44100, 735}),
+    [](const auto& info) { return std::string(info.param.ending + 1); });
 
 // On a terminal a progress line is redrawn in place and cleared at the end;
 // elsewhere (above) nothing but the final line is printed.
@@ -258,9 +263,11 @@ TEST(CaptureProgress, shows_on_a_terminal)
         output_of("script -qefc '" + program + " --scale 1 " + file.string() + " 30' /dev/null");
     const size_t line = seen.find("\rframe 1 of 30, ");
     ASSERT_NE(line, std::string::npos) << seen;
-    EXPECT_TRUE(matches(seen.substr(line, seen.find('\033', line) - line), "\rframe 1 of 30, # frames a second, #:# left"))
+    EXPECT_TRUE(matches(seen.substr(line, seen.find('\033', line) - line),
+                        "\rframe 1 of 30, # frames a second, #:# left"))
         << seen;
-    EXPECT_NE(seen.find("\r\033[K" + file.string() + ": 30 frames, 0.50 s, "), std::string::npos) << seen;
+    EXPECT_NE(seen.find("\r\033[K" + file.string() + ": 30 frames, 0.50 s, "), std::string::npos)
+        << seen;
 }
 
 // ---- Exactness through the lossless container ---------------------------------
@@ -272,12 +279,14 @@ TEST(CaptureProgress, shows_on_a_terminal)
 // same.
 TEST(CaptureExact, captures_decode_to_the_frames_drawn_and_the_sound_played)
 {
-    if (reference_taken) GTEST_SKIP() << "the demo must start afresh: run this test in a process of its own";
+    if (reference_taken)
+        GTEST_SKIP() << "the demo must start afresh: run this test in a process of its own";
     const int32_t frames = BALLS_FRAMES + BALL_SCROLLER_FRAMES + 60;
     Folder scratch;
     const fs::path first = scratch.path / "first.mkv", second = scratch.path / "second.mkv";
     for (const fs::path& file : {first, second}) {
-        const Result r = run(program + " --scale 1 " + file.string() + " " + std::to_string(frames), scratch);
+        const Result r =
+            run(program + " --scale 1 " + file.string() + " " + std::to_string(frames), scratch);
         ASSERT_EQ(r.status, 0) << r.err;
     }
     auto packets = [](const fs::path& file) {
@@ -287,7 +296,9 @@ TEST(CaptureExact, captures_decode_to_the_frames_drawn_and_the_sound_played)
     EXPECT_EQ(std::count(first_packets.begin(), first_packets.end(), '\n') > frames, true);
     EXPECT_TRUE(first_packets == packets(second)) << "two captures of the same frames differ";
 
-    FILE* decoder = popen(("ffmpeg -v error -i " + first.string() + " -map 0:v -f rawvideo -pix_fmt bgr0 -").c_str(), "r");
+    FILE* decoder = popen(
+        ("ffmpeg -v error -i " + first.string() + " -map 0:v -f rawvideo -pix_fmt bgr0 -").c_str(),
+        "r");
     ASSERT_NE(decoder, nullptr);
     std::vector<uint8_t> decoded;
     int32_t different = 0, first_different = -1;
@@ -308,13 +319,17 @@ TEST(CaptureExact, captures_decode_to_the_frames_drawn_and_the_sound_played)
 
 TEST(CaptureExact, frames_are_enlarged_pixel_for_pixel)
 {
-    if (reference_taken) GTEST_SKIP() << "the demo must start afresh: run this test in a process of its own";
+    if (reference_taken)
+        GTEST_SKIP() << "the demo must start afresh: run this test in a process of its own";
     const int32_t frames = 30;
     Folder scratch;
     const fs::path file = scratch.path / "big.mkv";
-    const Result result = run(program + " --scale 3 " + file.string() + " " + std::to_string(frames), scratch);
+    const Result result =
+        run(program + " --scale 3 " + file.string() + " " + std::to_string(frames), scratch);
     ASSERT_EQ(result.status, 0) << result.err;
-    FILE* decoder = popen(("ffmpeg -v error -i " + file.string() + " -map 0:v -f rawvideo -pix_fmt bgr0 -").c_str(), "r");
+    FILE* decoder = popen(
+        ("ffmpeg -v error -i " + file.string() + " -map 0:v -f rawvideo -pix_fmt bgr0 -").c_str(),
+        "r");
     ASSERT_NE(decoder, nullptr);
     std::vector<uint8_t> decoded;
     int32_t different = 0;
@@ -369,9 +384,9 @@ std::string part_seen(const std::vector<uint8_t>& rgb, const Image* cylinder)
     if (covered >= total * 9 / 10) return "scroller";
     if (covered < total / 2 && vertical > horizontal * 13 / 10) return "balls";
     if (covered < total / 2 && horizontal > vertical * 11 / 10 && traced >= 60) return "logo";
-    return "unclear (cylinder " + std::to_string(covered) + " of " + std::to_string(total) + ", vertical " +
-           std::to_string(vertical) + ", horizontal " + std::to_string(horizontal) + ", traced " +
-           std::to_string(traced) + ")";
+    return "unclear (cylinder " + std::to_string(covered) + " of " + std::to_string(total) +
+           ", vertical " + std::to_string(vertical) + ", horizontal " + std::to_string(horizontal) +
+           ", traced " + std::to_string(traced) + ")";
 }
 
 TEST(CaptureParts, frames_of_a_webm_capture_show_their_part)
@@ -387,14 +402,16 @@ TEST(CaptureParts, frames_of_a_webm_capture_show_their_part)
         if (!select.empty()) select += "+";
         select += "eq(n\\," + std::to_string(n) + ")";
     }
-    const std::string pictures = output_of("ffmpeg -v error -i " + file.string() + " -vf \"select='" + select +
-                                           "'\" -vsync 0 -f rawvideo -pix_fmt rgb24 -");
+    const std::string pictures =
+        output_of("ffmpeg -v error -i " + file.string() + " -vf \"select='" + select +
+                  "'\" -vsync 0 -f rawvideo -pix_fmt rgb24 -");
     const size_t size = 320 * 240 * 3;
     ASSERT_EQ(pictures.size(), chosen.size() * size);
     Image* cylinder = image_load("gfx/QIROCYLI.ppm");
     ASSERT_NE(cylinder, nullptr);
     for (size_t i = 0; i < chosen.size(); ++i) {
-        std::vector<uint8_t> rgb(pictures.begin() + long(i * size), pictures.begin() + long((i + 1) * size));
+        std::vector<uint8_t> rgb(pictures.begin() + long(i * size),
+                                 pictures.begin() + long((i + 1) * size));
         EXPECT_EQ(part_seen(rgb, cylinder), chosen[i].second) << "frame " << chosen[i].first;
     }
     image_destroy(&cylinder);
@@ -408,7 +425,7 @@ struct BadCase {
     std::string setup;        // shell commands run first in the scratch folder
     std::string environment;  // variables for the program, DIR as above
     int status;
-    std::string message;      // the program's one line on standard error, DIR as above; '#' for digits
+    std::string message;  // the program's one line on standard error, DIR as above; '#' for digits
     bool from_scratch = false;  // run in the scratch folder, which has no gfx/ or snd/
     bool fake_speaks = false;   // the stand-in ffmpeg's own line comes first
     std::string out = "";       // standard output
@@ -418,7 +435,8 @@ struct BadCase {
 // its output file, says why it fails and exits with the status given.
 std::string fake_ffmpeg(int status)
 {
-    return "mkdir bin && printf '#!/bin/sh\\nhead -c 1000000 <&3 >/dev/null\\nfor last; do :; done\\n"
+    return "mkdir bin && printf '#!/bin/sh\\nhead -c 1000000 <&3 >/dev/null\\nfor last; do :; "
+           "done\\n"
            "echo half >\"$last\"\\necho \"fake ffmpeg: giving up\" >&2\\nexit " +
            std::to_string(status) + "\\n' >bin/ffmpeg && chmod +x bin/ffmpeg";
 }
@@ -446,11 +464,13 @@ TEST_P(CaptureBadInput, one_line_a_status_and_no_file_left)
     }
     const std::vector<std::string> before = scratch.names();
     const std::string command = (c.from_scratch ? "cd " + dir + " && " : std::string()) + "env " +
-                                with_dir(c.environment) + " " + program + " " + with_dir(c.arguments);
+                                with_dir(c.environment) + " " + program + " " +
+                                with_dir(c.arguments);
     const Result r = run(command, scratch);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
-    const std::string expected = (c.fake_speaks ? "fake ffmpeg: giving up\n" : "") + with_dir(c.message) + "\n";
+    const std::string expected =
+        (c.fake_speaks ? "fake ffmpeg: giving up\n" : "") + with_dir(c.message) + "\n";
     EXPECT_TRUE(matches(r.err, expected)) << r.err;
     EXPECT_EQ(scratch.names(), before);
 }
@@ -461,7 +481,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"no_output", "", "", "", 2, "qirodemo-capture: no OUTPUT given; " + usage},
         BadCase{"unknown_ending", "DIR/demo.avi", "", "", 2,
                 "qirodemo-capture: DIR/demo.avi: unknown ending; use .webm, .mp4 or .mkv"},
-        BadCase{"no_ending", "DIR/demo", "", "", 2, "qirodemo-capture: DIR/demo: unknown ending; use .webm, .mp4 or .mkv"},
+        BadCase{"no_ending", "DIR/demo", "", "", 2,
+                "qirodemo-capture: DIR/demo: unknown ending; use .webm, .mp4 or .mkv"},
         BadCase{"frames_zero", "DIR/demo.webm 0", "", "", 2,
                 "qirodemo-capture: FRAMES must be a positive whole number, not \"0\""},
         BadCase{"frames_negative", "DIR/demo.webm -5", "", "", 2,
@@ -490,13 +511,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "qirodemo: gfx/font8.pbm: missing or not a readable PNM picture", true, false,
                 "IMG error\n"},  // the picture reader's own report
         BadCase{"no_ffmpeg", "DIR/demo.webm 10", "mkdir bin", "PATH=DIR/bin", 2,
-                "qirodemo-capture: ffmpeg not found; install the Debian package ffmpeg (apt-get install ffmpeg)"},
-        BadCase{"ffmpeg_fails", "DIR/demo.webm 100", fake_ffmpeg(1), "PATH=DIR/bin:/usr/bin:/bin", 1,
-                "qirodemo-capture: ffmpeg failed (exit status 1) after # frames; DIR/demo.webm not written",
+                "qirodemo-capture: ffmpeg not found; install the Debian package ffmpeg (apt-get "
+                "install ffmpeg)"},
+        BadCase{"ffmpeg_fails", "DIR/demo.webm 100", fake_ffmpeg(1), "PATH=DIR/bin:/usr/bin:/bin",
+                1,
+                "qirodemo-capture: ffmpeg failed (exit status 1) after # frames; DIR/demo.webm not "
+                "written",
                 false, true},
-        BadCase{"ffmpeg_stops_reading", "DIR/demo.webm 100", fake_ffmpeg(0), "PATH=DIR/bin:/usr/bin:/bin", 1,
-                "qirodemo-capture: ffmpeg stopped reading after # frames; DIR/demo.webm not written",
-                false, true}),
+        BadCase{
+            "ffmpeg_stops_reading", "DIR/demo.webm 100", fake_ffmpeg(0),
+            "PATH=DIR/bin:/usr/bin:/bin", 1,
+            "qirodemo-capture: ffmpeg stopped reading after # frames; DIR/demo.webm not written",
+            false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Interrupted ----------------------------------------------------------------
@@ -568,7 +594,8 @@ TEST_P(CaptureSignal, ends_with_status_1_and_leaves_the_folder_as_it_was)
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(read_file(out), "");
     const std::string said = read_file(err);
-    EXPECT_TRUE(matches(said, "qirodemo-capture: interrupted after # frames; " + file.string() + " not written\n"))
+    EXPECT_TRUE(matches(
+        said, "qirodemo-capture: interrupted after # frames; " + file.string() + " not written\n"))
         << said;
     EXPECT_EQ(scratch.names(), before);
     EXPECT_EQ(read_file(file), older);
@@ -577,7 +604,8 @@ TEST_P(CaptureSignal, ends_with_status_1_and_leaves_the_folder_as_it_was)
 INSTANTIATE_TEST_SUITE_P(Signals, CaptureSignal,
                          ::testing::Values(SignalCase{"SIGINT_from_the_terminal", SIGINT, true},
                                            SignalCase{"SIGTERM_from_kill", SIGTERM, false},
-                                           SignalCase{"SIGHUP_from_a_closed_terminal", SIGHUP, true}),
+                                           SignalCase{"SIGHUP_from_a_closed_terminal", SIGHUP,
+                                                      true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

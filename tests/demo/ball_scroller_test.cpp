@@ -78,9 +78,12 @@ TEST(BallScrollerPart, text_balls_are_the_balls_blitted_one_by_one_also_at_the_f
         for (int32_t r = 0; r < strip_height; ++r)
             for (int32_t c = 0; c < strip_width; ++c) {
                 if (!image_get_pixel(strip, c, r)) continue;
-                int32_t y = ((sine_at(r * frequency_y + phase_y) * amplitude_y) >> 15) + r * row_step + 16;
-                int32_t x = ((sine_at(c * frequency_x + phase_x) * amplitude_x) >> 15) + c * column_step;
-                int32_t s = ((sine_at((c + r) * frequency_s + phase_s) * amplitude_s) >> 16) + 2 + amplitude_s;
+                int32_t y =
+                    ((sine_at(r * frequency_y + phase_y) * amplitude_y) >> 15) + r * row_step + 16;
+                int32_t x =
+                    ((sine_at(c * frequency_x + phase_x) * amplitude_x) >> 15) + c * column_step;
+                int32_t s = ((sine_at((c + r) * frequency_s + phase_s) * amplitude_s) >> 16) + 2 +
+                            amplitude_s;
                 const Image* ball = ball_sizes[size_t(s)];
                 image_blit(ball, frame, 0, 0, x, y, ball->width, ball->height);
             }
@@ -92,26 +95,25 @@ TEST(BallScrollerPart, text_balls_are_the_balls_blitted_one_by_one_also_at_the_f
         const char* name;
         int32_t amplitude_x, amplitude_y, column_step, row_step;
     } cases[] = {
-        {"as in the demo", 8, 8, 12, 23},
-        {"above the top", 8, 40000, 12, 23},
-        {"below the bottom", 8, 8, 12, 40},
-        {"wide swings", 30000, 8, 12, 23},
-        {"columns leftwards", 8, 8, -11, 23},
-        {"all in one place", 0, 0, 0, 0},
+        {"as in the demo", 8, 8, 12, 23},     {"above the top", 8, 40000, 12, 23},
+        {"below the bottom", 8, 8, 12, 40},   {"wide swings", 30000, 8, 12, 23},
+        {"columns leftwards", 8, 8, -11, 23}, {"all in one place", 0, 0, 0, 0},
     };
     run_frames(ball_scroller_part, 130, [&](int n) {
         if (n == 0) key_down('p');
         if (n != 129) return;
         // A strip with every pixel of its first 40 columns lit, and the text.
         for (int32_t r = 0; r < strip_height; ++r)
-            for (int32_t c = 0; c < 40; ++c) image_put_pixel(strip, c * 3 % strip_width, r, 0x123456);
+            for (int32_t c = 0; c < 40; ++c)
+                image_put_pixel(strip, c * 3 % strip_width, r, 0x123456);
         const auto saved = std::make_tuple(amplitude_x, amplitude_y, column_step, row_step);
         Image* expected = image_duplicate(frame);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             std::tie(amplitude_x, amplitude_y, column_step, row_step) =
                 std::make_tuple(c.amplitude_x, c.amplitude_y, c.column_step, c.row_step);
-            for (int32_t i = 0; i < frame->width * frame->height; ++i) frame->pixels[i] = uint32_t(i) * 2654435761u;
+            for (int32_t i = 0; i < frame->width * frame->height; ++i)
+                frame->pixels[i] = uint32_t(i) * 2654435761u;
             image_copy(frame, expected);
             reference();
             std::swap(frame, expected);

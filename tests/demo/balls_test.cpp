@@ -86,7 +86,7 @@ TEST(BallsPart, overlap_test_is_strict)
     struct Case {
         int32_t x, y;
         bool overlap;
-    } cases[] = {{30, 10, false}, {29, 10, true}, {10, 30, false}, {10, 29, true},
+    } cases[] = {{30, 10, false},  {29, 10, true}, {10, 30, false}, {10, 29, true},
                  {-10, 10, false}, {-9, -9, true}, {40, 40, false}};
     for (const Case& c : cases) {
         Sprite b{c.x, c.y, 20, 20, 0, 0, nullptr};

@@ -20,8 +20,7 @@ public:
     void TearDown() override { shut_down(); }
 };
 
-[[maybe_unused]] auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new DemoEnvironment);
+[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new DemoEnvironment);
 
 }  // namespace
 

@@ -20,10 +20,9 @@ struct KeyCase {
 
 // Symbols above 255 act through their low byte: F2 (283) is Escape, F7 (288) Space.
 const KeyCase key_cases[] = {
-    {SDLK_ESCAPE, 1, false, -1}, {'Q', 1, false, -1}, {'q', 1, false, -1},
-    {' ', 2, false, -1},         {'3', 0, true, -1},  {'6', 0, true, -1},
-    {'7', 0, true, -1},          {'u', 0, false, 0},  {'i', 0, false, 1},
-    {'o', 0, false, 2},          {'p', 0, false, 4},  {'a', 0, false, -1},
+    {SDLK_ESCAPE, 1, false, -1}, {'Q', 1, false, -1}, {'q', 1, false, -1}, {' ', 2, false, -1},
+    {'3', 0, true, -1},          {'6', 0, true, -1},  {'7', 0, true, -1},  {'u', 0, false, 0},
+    {'i', 0, false, 1},          {'o', 0, false, 2},  {'p', 0, false, 4},  {'a', 0, false, -1},
     {'x', 0, false, -1},         {283, 1, false, -1}, {288, 2, false, -1},
 };
 
@@ -233,9 +232,9 @@ TEST_F(EndingSignals, a_signal_after_the_quit_ends_the_fade_at_once)
 {
     struct FadeCase {
         const char* name;
-        int before_poll;   // signal raised before the frame tail's poll, 0: Escape
-        int during_fade;   // signal raised before the fade, 0: none
-        uint32_t pixel;    // every pixel after the fade
+        int before_poll;  // signal raised before the frame tail's poll, 0: Escape
+        int during_fade;  // signal raised before the fade, 0: none
+        uint32_t pixel;   // every pixel after the fade
         int status;
     } cases[] = {
         {"escape_then_a_signal", 0, SIGINT, 0xFFFFFF, 130},
@@ -258,7 +257,8 @@ TEST_F(EndingSignals, a_signal_after_the_quit_ends_the_fade_at_once)
         if (c.during_fade != 0) raise(c.during_fade);
         for (int32_t i = 0; i < frame->width * frame->height; ++i) frame->pixels[i] = 0xFFFFFF;
         fade_out();
-        for (int32_t i = 0; i < frame->width * frame->height; ++i) ASSERT_EQ(frame->pixels[i], c.pixel);
+        for (int32_t i = 0; i < frame->width * frame->height; ++i)
+            ASSERT_EQ(frame->pixels[i], c.pixel);
         EXPECT_EQ(quit_status(), c.status);
         key_up(SDLK_ESCAPE);
         drain_events();

@@ -101,8 +101,9 @@ TEST(KeyTable, the_readme_and_the_installed_help_list_the_table)
     for (const KeyHelp& key : KEY_HELP) {
         const std::string row = std::string("| ") + key.names + " | " + key.action;
         EXPECT_NE(readme.find(row), std::string::npos) << "README.md lacks: " << row;
-        const std::regex line("\n  " + std::regex_replace(key.names, std::regex(R"([.*+?^$()|\[\]\\])"), R"(\$&)") +
-                              " +" + key.action);
+        const std::regex line(
+            "\n  " + std::regex_replace(key.names, std::regex(R"([.*+?^$()|\[\]\\])"), R"(\$&)") +
+            " +" + key.action);
         EXPECT_TRUE(std::regex_search(help, line)) << "qirodemo --help lacks: " << key.names;
     }
 }
@@ -121,7 +122,8 @@ TEST(KeyTable, the_manual_page_lists_the_table)
     std::string last_names;
     while (std::getline(in, line)) {
         if (line.rfind(".B", 0) == 0) {
-            std::string names = std::regex_replace(line.substr(line.find(' ') + 1), std::regex("\", \""), ",");
+            std::string names =
+                std::regex_replace(line.substr(line.find(' ') + 1), std::regex("\", \""), ",");
             names.erase(std::remove(names.begin(), names.end(), ' '), names.end());
             last_names = names;
             for (const std::string& name : names_of(names)) listed.insert(name);
@@ -157,7 +159,8 @@ TEST(KeyTable, the_web_page_lists_and_passes_on_the_table)
     std::set<std::string> passed;
     const std::string body = codes[1];
     const std::regex entry(R"re((?:"([^"]+)"|([A-Za-z0-9]+)):)re");
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), entry); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), entry);
+         it != std::sregex_iterator(); ++it) {
         const std::string name = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
         passed.insert(name == " " ? "Space" : name);
     }
@@ -173,7 +176,8 @@ TEST(PartLengths, the_browser_measurements_use_the_programs_lengths)
     EXPECT_NE(measure.find("const PARTS = " + parts.str()), std::string::npos)
         << "web/test/measure.js lacks " << parts.str();
     const std::string pace = read_source("web/test/pace_test.js");
-    EXPECT_NE(pace.find("const BALLS_SECONDS = " + std::to_string(BALLS_FRAMES / FRAMES_PER_SECOND) + ";"),
+    EXPECT_NE(pace.find("const BALLS_SECONDS = " +
+                        std::to_string(BALLS_FRAMES / FRAMES_PER_SECOND) + ";"),
               std::string::npos);
     EXPECT_EQ(BALLS_FRAMES % FRAMES_PER_SECOND, 0);
 }

@@ -61,8 +61,11 @@ TEST(LogoPart, a_frame_is_the_recoloured_logo_blended_then_the_frame_darkened_fo
     struct Case {
         const char* name;
         int32_t width, height;
-    } cases[] = {{"larger than the frame", 400, 300}, {"small and odd", 13, 5}, {"one pixel", 1, 1},
-                 {"empty", 0, 0}, {"the demo's", -1, -1}};
+    } cases[] = {{"larger than the frame", 400, 300},
+                 {"small and odd", 13, 5},
+                 {"one pixel", 1, 1},
+                 {"empty", 0, 0},
+                 {"the demo's", -1, -1}};
     Image* saved = logo;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,7 +77,8 @@ TEST(LogoPart, a_frame_is_the_recoloured_logo_blended_then_the_frame_darkened_fo
                 picture->pixels[i] = i % 7 < 3 ? 0xFFFFFF : i % 7 < 5 ? 0 : uint32_t(i) * 40503u;
         }
         Image* expected = image_duplicate(frame);
-        for (int32_t i = 0; i < frame->width * frame->height; ++i) frame->pixels[i] = uint32_t(i) * 2654435761u;
+        for (int32_t i = 0; i < frame->width * frame->height; ++i)
+            frame->pixels[i] = uint32_t(i) * 2654435761u;
         image_copy(frame, expected);
         for (int32_t index : {0, 7, 23}) {
             // The plain route: a coloured copy, blend_half, darken.
@@ -117,7 +121,8 @@ TEST(DrawScope, plots_one_point_per_column_from_the_play_position)
         int32_t value = sample_get(sample, x % 400);
         int32_t y = (value >> 4) + 120;
         int lit_in_column = 0;
-        for (int32_t row = 0; row < frame->height; ++row) lit_in_column += frame->pixels[row * frame->width + x] != 0;
+        for (int32_t row = 0; row < frame->height; ++row)
+            lit_in_column += frame->pixels[row * frame->width + x] != 0;
         if (y < 0 || y >= frame->height) {
             EXPECT_EQ(lit_in_column, 0) << x;
             continue;

@@ -11,7 +11,8 @@ TEST(SoundTrack, sounds_are_padded_to_the_next_whole_second_above_their_length)
 {
     struct Case {
         int32_t length, padded;
-    } cases[] = {{10, 44100}, {0, 44100}, {44099, 44100}, {44100, 88200}, {44101, 88200}, {88200, 132300}};
+    } cases[] = {{10, 44100},    {0, 44100},     {44099, 44100},
+                 {44100, 88200}, {44101, 88200}, {88200, 132300}};
     for (const Case& c : cases) {
         Sample* s = sample_new();
         sample_set_length(s, c.length);

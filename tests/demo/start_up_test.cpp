@@ -80,7 +80,8 @@ TEST(StartUpDeathTest, a_sound_file_the_wav_reader_refuses_is_named_and_ends_the
             frame_hook = [](void*) { std::_Exit(3); };
             std::exit(demo_main());
         },
-        testing::ExitedWithCode(2), "qirodemo: snd/sample-7\\.wav: missing or not a readable sound file");
+        testing::ExitedWithCode(2),
+        "qirodemo: snd/sample-7\\.wav: missing or not a readable sound file");
     fs::remove_all(dir);
 }
 

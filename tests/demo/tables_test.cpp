@@ -19,7 +19,8 @@ TEST(SineTable, follows_the_rounding_rule_and_its_symmetries)
     }
     EXPECT_EQ(sine_table[129], 23312);
     EXPECT_EQ(sine_table[183], 29535);
-    for (int k = 0; k < 256; ++k) ASSERT_EQ(sine_table[size_t(256 + k)], sine_table[size_t(255 - k)]);
+    for (int k = 0; k < 256; ++k)
+        ASSERT_EQ(sine_table[size_t(256 + k)], sine_table[size_t(255 - k)]);
     for (int k = 0; k < 512; ++k) ASSERT_EQ(sine_table[size_t(512 + k)], -sine_table[size_t(k)]);
     EXPECT_EQ(sine_table[255], 32766);
     EXPECT_EQ(sine_table[256], 32766);
@@ -31,7 +32,8 @@ TEST(SineTable, follows_the_rounding_rule_and_its_symmetries)
 TEST(FileTables, name_the_balls_a_to_p_and_the_sounds_0_to_24)
 {
     for (int i = 0; i < BALL_FILE_COUNT; ++i)
-        EXPECT_EQ(std::string(BALL_FILES[size_t(i)]), std::string("gfx/3Dball-") + char('a' + i) + ".ppm");
+        EXPECT_EQ(std::string(BALL_FILES[size_t(i)]),
+                  std::string("gfx/3Dball-") + char('a' + i) + ".ppm");
     for (int i = 0; i < SAMPLE_FILE_COUNT; ++i)
         EXPECT_EQ(std::string(SAMPLE_FILES[size_t(i)]), "snd/sample-" + std::to_string(i) + ".wav");
 }

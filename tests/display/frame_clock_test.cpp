@@ -21,7 +21,7 @@ constexpr int64_t HOUR = 3600 * SECOND;
 constexpr int64_t FRAME = SECOND / 60;  // rounded down: 16 666 666 ns
 
 struct Display {
-    double hz;   // refresh rate; 0: no vsync, a present shows at once
+    double hz;  // refresh rate; 0: no vsync, a present shows at once
     // The browser: a present waits for animation frames (one per refresh, at
     // least the next one) and the clock is told the frame's time, which
     // wanders by up to half a millisecond; otherwise the desktop: a sleep,
@@ -37,8 +37,8 @@ struct Event {
 };
 
 struct Timeline {
-    std::vector<int64_t> shown;     // when each frame reached the display
-    std::vector<int64_t> refresh;   // the refresh that showed it (vsync only)
+    std::vector<int64_t> shown;    // when each frame reached the display
+    std::vector<int64_t> refresh;  // the refresh that showed it (vsync only)
 };
 
 // Small deterministic noise: 0 .. limit - 1.
@@ -55,8 +55,8 @@ struct Noise {
 // draw_ms ms (or draw_ms exactly when fixed), sleeps overshoot by up to
 // 0.3 ms, and with vsync the present returns at the first refresh after it
 // went ahead.
-Timeline simulate(const Display& display, int64_t duration, double draw_ms = 4.0, bool fixed = false,
-             int64_t event_frame = -1, Event event = {})
+Timeline simulate(const Display& display, int64_t duration, double draw_ms = 4.0,
+                  bool fixed = false, int64_t event_frame = -1, Event event = {})
 {
     FrameClock clock = frame_clock_make(60);
     Noise noise;
@@ -66,7 +66,9 @@ Timeline simulate(const Display& display, int64_t duration, double draw_ms = 4.0
     const int64_t end = now + duration;
     const int64_t refresh_period = display.hz > 0 ? int64_t(std::llround(1e9 / display.hz)) : 0;
     // Refresh k comes at this time (and the browser reports it a little off).
-    const auto refresh_time = [&](int64_t k) { return origin + display.phase + k * refresh_period; };
+    const auto refresh_time = [&](int64_t k) {
+        return origin + display.phase + k * refresh_period;
+    };
     const auto first_refresh_after = [&](int64_t t) {
         return std::max<int64_t>(0, (t - origin - display.phase) / refresh_period + 1);
     };
@@ -173,11 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
         // 60: every refresh brings a new frame, none is shown twice.
         RateCase{"vsync_60_Hz", {60.0}, 1, 1, true},
         // Faster: frames wait for their deadline and then for a refresh.
-        RateCase{"vsync_75_Hz", {75.0}, 1, 2, true},
-        RateCase{"vsync_120_Hz", {120.0}, 2, 2, true},
+        RateCase{"vsync_75_Hz", {75.0}, 1, 2, true}, RateCase{"vsync_120_Hz", {120.0}, 2, 2, true},
         RateCase{"vsync_144_Hz", {144.0}, 2, 3, true},
-        RateCase{"vsync_240_Hz", {240.0}, 4, 4, true},
-        RateCase{"no_vsync", {0.0}, 0, 0, true},
+        RateCase{"vsync_240_Hz", {240.0}, 4, 4, true}, RateCase{"no_vsync", {0.0}, 0, 0, true},
         // The browser's animation frames.
         RateCase{"browser_30_Hz", {30.0, true}, 1, 1, false},
         RateCase{"browser_60_Hz", {60.0, true}, 1, 1, true},

@@ -67,7 +67,8 @@ TEST_F(ScreenPace, AStallStartsTheScheduleAgainWithoutHurrying)
     time_presents(5, [&] { screen_present(screen, image.get()); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     // After the stall the next 13 frames still span 12 periods.
-    EXPECT_GE(time_presents(13, [&] { screen_present(screen, image.get()); }), 12.0 / 60 - 1.0 / 480);
+    EXPECT_GE(time_presents(13, [&] { screen_present(screen, image.get()); }),
+              12.0 / 60 - 1.0 / 480);
 }
 
 TEST_F(ScreenPace, RefusedRatesLeaveThePaceAsItWas)
@@ -75,7 +76,8 @@ TEST_F(ScreenPace, RefusedRatesLeaveThePaceAsItWas)
     screen_set_frame_rate(60);
     screen_set_frame_rate(-1);
     screen_set_frame_rate(FRAME_CLOCK_MAX_RATE + 1);
-    EXPECT_GE(time_presents(31, [&] { screen_present(screen, image.get()); }), 30.0 / 60 - 1.0 / 480);
+    EXPECT_GE(time_presents(31, [&] { screen_present(screen, image.get()); }),
+              30.0 / 60 - 1.0 / 480);
 }
 
 }  // namespace

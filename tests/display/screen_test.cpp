@@ -250,10 +250,11 @@ TEST_F(ScreenTest, presents_to_an_rgba_window_write_red_green_blue_alpha)
 {
     screen_set_mode(screen, 4, 2);
     ImagePtr image = make_image(4, 2);
-    const uint32_t pixels[] = {0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFFFFFF, 0x000000, 0x80ABCDEF, 0xFF010203};
-    const Uint8 expected[] = {0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0xFF,
-                              0x12, 0x34, 0x56, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0xFF,
-                              0xAB, 0xCD, 0xEF, 0xFF, 0x01, 0x02, 0x03, 0xFF};
+    const uint32_t pixels[] = {0xFF0000, 0x00FF00, 0x0000FF,   0x123456,
+                               0xFFFFFF, 0x000000, 0x80ABCDEF, 0xFF010203};
+    const Uint8 expected[] = {0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0xFF,
+                              0xFF, 0x12, 0x34, 0x56, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00,
+                              0x00, 0xFF, 0xAB, 0xCD, 0xEF, 0xFF, 0x01, 0x02, 0x03, 0xFF};
     std::memcpy(image->pixels, pixels, sizeof pixels);
     struct Case {
         const char* name;
@@ -265,8 +266,8 @@ TEST_F(ScreenTest, presents_to_an_rgba_window_write_red_green_blue_alpha)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Bytes R, G, B, A on this little-endian machine; the screen owns it.
-        SDL_Surface* rgba =
-            SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 2, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
+        SDL_Surface* rgba = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 2, 32, 0x000000FF, 0x0000FF00,
+                                                 0x00FF0000, 0xFF000000);
         ASSERT_NE(rgba, nullptr);
         std::memset(rgba->pixels, 0x55, static_cast<size_t>(rgba->pitch) * 2);
         screen_use_surface(rgba);

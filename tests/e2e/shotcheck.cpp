@@ -74,7 +74,8 @@ int check_balls(const Image* shot)
                 ++broken;
                 break;
             }
-    if (broken < 60) return fail("no balls: only " + std::to_string(broken) + " columns are broken");
+    if (broken < 60)
+        return fail("no balls: only " + std::to_string(broken) + " columns are broken");
     return 0;
 }
 
@@ -86,7 +87,8 @@ int check_scroller(const Image* shot)
             if (std::find(TEXT_BAR_COLOURS.begin(), TEXT_BAR_COLOURS.end(), at(shot, x, y)) !=
                 TEXT_BAR_COLOURS.end())
                 ++text;
-    if (text < 100) return fail("no coloured text along the top: " + std::to_string(text) + " pixels");
+    if (text < 100)
+        return fail("no coloured text along the top: " + std::to_string(text) + " pixels");
 
     Image* cylinder = image_load("gfx/QIROCYLI.ppm");
     if (!cylinder) return fail("cannot read gfx/QIROCYLI.ppm");
@@ -109,8 +111,7 @@ int check_scroller(const Image* shot)
         return fail("the cylinder is not along the bottom: " + std::to_string(covered) + " of " +
                     std::to_string(total));
     BarScore s = bar_score(shot, 8, top);
-    if (s.horizontal < 3 * s.vertical)
-        return fail("no horizontal bars behind the balls");
+    if (s.horizontal < 3 * s.vertical) return fail("no horizontal bars behind the balls");
     return 0;
 }
 
@@ -138,7 +139,9 @@ int check_logo(const Image* shot)
                 break;
             }
         }
-    if (traced < 60) return fail("no oscilloscope trace: light points in " + std::to_string(traced) + " columns");
+    if (traced < 60)
+        return fail("no oscilloscope trace: light points in " + std::to_string(traced) +
+                    " columns");
     return 0;
 }
 
@@ -170,7 +173,8 @@ int check_audio(const char* path)
     if (first == mono.end())
         return fail("the capture is silent (" + std::to_string(mono.size()) + " values)");
     size_t start = size_t(first - mono.begin());
-    if (start < second / 4) return fail("sound before the first event at value " + std::to_string(start));
+    if (start < second / 4)
+        return fail("sound before the first event at value " + std::to_string(start));
     // The master is one second long and replayed: some stretch of a second
     // after the first event repeats exactly one second later.
     size_t best = 0;
@@ -196,10 +200,14 @@ int main(int argc, char** argv)
     if (!shot) return fail(std::string("cannot read ") + argv[2]);
     int result = what == "brightness" ? brightness(shot) : check_size(shot);
     if (result == 0) {
-        if (what == "balls") result = check_balls(shot);
-        else if (what == "scroller") result = check_scroller(shot);
-        else if (what == "logo") result = check_logo(shot);
-        else if (what != "brightness") result = fail("unknown check " + what);
+        if (what == "balls")
+            result = check_balls(shot);
+        else if (what == "scroller")
+            result = check_scroller(shot);
+        else if (what == "logo")
+            result = check_logo(shot);
+        else if (what != "brightness")
+            result = fail("unknown check " + what);
     }
     image_destroy(&shot);
     return result;

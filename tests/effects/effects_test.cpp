@@ -24,7 +24,8 @@ struct ImageOwner {
 // Each pixel numbered from 1 (none is transparent), times a factor.
 void number_pixels(Image* image, uint32_t factor)
 {
-    for (int32_t i = 0; i < image->width * image->height; ++i) image->pixels[i] = uint32_t(i + 1) * factor;
+    for (int32_t i = 0; i < image->width * image->height; ++i)
+        image->pixels[i] = uint32_t(i + 1) * factor;
 }
 
 uint32_t half_sum(uint32_t s, uint32_t d)
@@ -47,13 +48,15 @@ TEST(blend_half, averages_each_channel_halved_and_cut)
         uint32_t source, destination, expected;
     };
     const Case cases[] = {
-        {0xFFFFFF, 0xFFFFFF, 0xFEFEFE}, {0x000001, 0x000000, 0x000000}, {0x01000000, 0x808080, 0x404040},
-        {0x010101, 0x010101, 0x000000}, {0xFF0000, 0x00FF00, 0x7F7F00}, {0xFFFFFFFF, 0xFF000000, 0x7F7F7F},
+        {0xFFFFFF, 0xFFFFFF, 0xFEFEFE},   {0x000001, 0x000000, 0x000000},
+        {0x01000000, 0x808080, 0x404040}, {0x010101, 0x010101, 0x000000},
+        {0xFF0000, 0x00FF00, 0x7F7F00},   {0xFFFFFFFF, 0xFF000000, 0x7F7F7F},
     };
     for (const Case& c : cases) {
         ImageOwner source(1, 1, c.source), destination(1, 1, c.destination);
         blend_half(source.get(), destination.get(), 0, 0);
-        EXPECT_EQ(destination.at(0, 0), c.expected) << std::hex << c.source << " over " << c.destination;
+        EXPECT_EQ(destination.at(0, 0), c.expected)
+            << std::hex << c.source << " over " << c.destination;
     }
 }
 
@@ -87,16 +90,18 @@ TEST_P(blend_half_clip, blends_exactly_the_overlap)
             const int64_t sx = int64_t(x) - p.x, sy = int64_t(y) - p.y;
             const bool covered = sx >= 0 && sx < 3 && sy >= 0 && sy < 2;
             const uint32_t expected =
-                covered ? half_sum(source.at(int32_t(sx), int32_t(sy)), original.at(x, y)) : original.at(x, y);
+                covered ? half_sum(source.at(int32_t(sx), int32_t(sy)), original.at(x, y))
+                        : original.at(x, y);
             EXPECT_EQ(destination.at(x, y), expected) << "at " << x << "," << y;
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    cases, blend_half_clip,
-    testing::Values(Placement{0, 0}, Placement{-3, 0}, Placement{-2, 0}, Placement{0, -2}, Placement{0, -1},
-                    Placement{4, 3}, Placement{5, 0}, Placement{0, 4}, Placement{2, 2}, Placement{-1, -1},
-                    Placement{INT32_MIN, INT32_MIN}, Placement{INT32_MAX, 0}, Placement{-2147483647, 1}));
+INSTANTIATE_TEST_SUITE_P(cases, blend_half_clip,
+                         testing::Values(Placement{0, 0}, Placement{-3, 0}, Placement{-2, 0},
+                                         Placement{0, -2}, Placement{0, -1}, Placement{4, 3},
+                                         Placement{5, 0}, Placement{0, 4}, Placement{2, 2},
+                                         Placement{-1, -1}, Placement{INT32_MIN, INT32_MIN},
+                                         Placement{INT32_MAX, 0}, Placement{-2147483647, 1}));
 
 TEST(blend_half, at_minus_width_plus_one_only_the_last_source_column_lands_in_column_0)
 {
@@ -146,11 +151,14 @@ TEST(effects, null_images_are_reported_and_change_nothing)
 {
     ImageOwner image(2, 2, 0x777777);
     const std::vector<std::function<void()>> calls = {
-        [&] { blend_half(nullptr, image.get(), 0, 0); }, [&] { blend_half(image.get(), nullptr, 0, 0); },
-        [&] { mask_and(nullptr, image.get()); },         [&] { mask_and(image.get(), nullptr); },
+        [&] { blend_half(nullptr, image.get(), 0, 0); },
+        [&] { blend_half(image.get(), nullptr, 0, 0); },
+        [&] { mask_and(nullptr, image.get()); },
+        [&] { mask_and(image.get(), nullptr); },
         [&] { replace_colour(nullptr, 0, 1); },
     };
-    for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(captured(calls[i]), "IMG error\n") << "call " << i;
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(captured(calls[i]), "IMG error\n") << "call " << i;
     for (int i = 0; i < 4; ++i) EXPECT_EQ(image.get()->pixels[i], 0x777777u);
 }
 
@@ -160,10 +168,21 @@ TEST(wrap, gives_the_remainder_in_0_to_n_minus_1)
         int32_t a, n, expected;
     };
     const Case cases[] = {
-        {-1, 1024, 1023},    {-1024, 1024, 0},           {2048, 1024, 0},  {5, 1024, 5},
-        {1023, 1024, 1023},  {1024, 1024, 0},            {-1025, 1024, 1023}, {0, 1, 0},
-        {-7, 1, 0},          {INT32_MIN, 1024, 0},       {INT32_MIN, 3, 1}, {INT32_MAX, 1024, 1023},
-        {INT32_MAX, INT32_MAX, 0}, {INT32_MIN, INT32_MAX, INT32_MAX - 1}, {-5, 3, 1},
+        {-1, 1024, 1023},
+        {-1024, 1024, 0},
+        {2048, 1024, 0},
+        {5, 1024, 5},
+        {1023, 1024, 1023},
+        {1024, 1024, 0},
+        {-1025, 1024, 1023},
+        {0, 1, 0},
+        {-7, 1, 0},
+        {INT32_MIN, 1024, 0},
+        {INT32_MIN, 3, 1},
+        {INT32_MAX, 1024, 1023},
+        {INT32_MAX, INT32_MAX, 0},
+        {INT32_MIN, INT32_MAX, INT32_MAX - 1},
+        {-5, 3, 1},
     };
     for (const Case& c : cases) EXPECT_EQ(wrap(c.a, c.n), c.expected) << c.a << " mod " << c.n;
 }

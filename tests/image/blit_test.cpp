@@ -75,7 +75,10 @@ protected:
         return printed_by([&] { image_blit(sprite_.get(), frame_.get(), sx, sy, dx, dy, w, h); });
     }
     uint32_t at(int32_t x, int32_t y) const { return frame_->pixels[y * 12 + x]; }
-    bool untouched() const { return pixels_of(frame_.get()) == std::vector<uint32_t>(48, background); }
+    bool untouched() const
+    {
+        return pixels_of(frame_.get()) == std::vector<uint32_t>(48, background);
+    }
 
     static constexpr uint32_t background = 0xEEEEEE;
     ImagePtr sprite_, frame_;
@@ -126,7 +129,8 @@ TEST(BlitRows, every_width_and_offset_keeps_what_lies_under_black)
     for (int32_t w = 1; w <= 19; ++w)
         for (int32_t dx : {0, 1, 5}) {
             ImagePtr source = make_image(w, 3);
-            for (int32_t i = 0; i < w * 3; ++i) source->pixels[i] = i % 3 == 1 ? 0u : uint32_t(0x10000 + i);
+            for (int32_t i = 0; i < w * 3; ++i)
+                source->pixels[i] = i % 3 == 1 ? 0u : uint32_t(0x10000 + i);
             ImagePtr destination = make_image(32, 5, std::vector<uint32_t>(160, 0xEEEEEE));
             image_blit(source.get(), destination.get(), 0, 0, dx, 1, w, 3);
             for (int32_t y = 0; y < 5; ++y)
@@ -203,16 +207,19 @@ TEST(RunTable, counts_floor_of_j_times_small_over_big)
 
 // ---- Scaling --------------------------------------------------------------
 
-int64_t ceil_div(int64_t a, int64_t b) { return (a + b - 1) / b; }
+int64_t ceil_div(int64_t a, int64_t b)
+{
+    return (a + b - 1) / b;
+}
 
 // The nearest-pixel mapping that the scaler keeps.
 uint32_t expected_scaled(const Image* source, int32_t nw, int32_t nh, int32_t x, int32_t y)
 {
     int64_t w = source->width, h = source->height;
     int64_t sx = nw >= w ? x * w / nw : ceil_div((x + 1) * w, nw) - 1;
-    int64_t sy = nh >= h   ? y * h / nh
-                 : nw < w  ? ceil_div((y + 1) * h, nh) - 1
-                           : ceil_div(y * h, nh);
+    int64_t sy = nh >= h  ? y * h / nh
+                 : nw < w ? ceil_div((y + 1) * h, nh) - 1
+                          : ceil_div(y * h, nh);
     return source->pixels[sy * w + sx];
 }
 
@@ -221,9 +228,9 @@ TEST(Scale, follows_the_nearest_pixel_mapping)
     const struct {
         int32_t w, h, nw, nh;
     } sizes[] = {
-        {1, 1, 257, 257}, {1, 3, 257, 1}, {8, 8, 750, 750}, {8, 3, 750, 2},  {257, 257, 1, 1},
-        {257, 2, 1, 9},   {4, 4, 8, 8},   {4, 4, 2, 2},     {4, 4, 8, 2},    {4, 4, 2, 8},
-        {4, 4, 4, 4},     {5, 7, 5, 7},   {7, 5, 3, 11},    {13, 17, 29, 6}, {100, 60, 37, 23},
+        {1, 1, 257, 257}, {1, 3, 257, 1}, {8, 8, 750, 750},   {8, 3, 750, 2},  {257, 257, 1, 1},
+        {257, 2, 1, 9},   {4, 4, 8, 8},   {4, 4, 2, 2},       {4, 4, 8, 2},    {4, 4, 2, 8},
+        {4, 4, 4, 4},     {5, 7, 5, 7},   {7, 5, 3, 11},      {13, 17, 29, 6}, {100, 60, 37, 23},
         {3, 9, 10, 4},    {9, 3, 4, 10},  {16, 16, 128, 128}, {64, 64, 2, 2},
     };
     for (const auto& s : sizes) {
@@ -235,8 +242,8 @@ TEST(Scale, follows_the_nearest_pixel_mapping)
         int mismatches = 0;
         for (int32_t y = 0; y < s.nh; ++y)
             for (int32_t x = 0; x < s.nw; ++x)
-                mismatches += result->pixels[y * s.nw + x] !=
-                              expected_scaled(source.get(), s.nw, s.nh, x, y);
+                mismatches +=
+                    result->pixels[y * s.nw + x] != expected_scaled(source.get(), s.nw, s.nh, x, y);
         EXPECT_EQ(mismatches, 0) << s.w << "x" << s.h << " -> " << s.nw << "x" << s.nh;
     }
 }

@@ -32,22 +32,39 @@ std::string bytes(std::initializer_list<unsigned> values)
 const std::vector<PnmCase>& common_cases()
 {
     static const std::vector<PnmCase> cases = {
-        {"raw_colour_one_number_a_line", "P6\n2\n1\n255\n" + bytes({0xFF, 0, 0, 0, 0, 0xFF}), 2, 1,
+        {"raw_colour_one_number_a_line",
+         "P6\n2\n1\n255\n" + bytes({0xFF, 0, 0, 0, 0, 0xFF}),
+         2,
+         1,
          {0xFF0000, 0x0000FF}},
-        {"raw_colour_one_line", "P6 2 1 255 " + bytes({0xFF, 0, 0, 0, 0, 0xFF}), 2, 1,
+        {"raw_colour_one_line",
+         "P6 2 1 255 " + bytes({0xFF, 0, 0, 0, 0, 0xFF}),
+         2,
+         1,
          {0xFF0000, 0x0000FF}},
         {"raw_colour_comments_between_numbers",
          "P6\n# made by hand\n2 # width\n1\n# maxval next\n255\n" + bytes({0xFF, 0, 0, 0, 0, 0xFF}),
-         2, 1, {0xFF0000, 0x0000FF}},
-        {"raw_colour_odd_whitespace", "P6\r\n\t2\v\f1  \x01\x7f 255\r" + bytes({1, 2, 3, 4, 5, 6}),
-         2, 1, {0x010203, 0x040506}},
+         2,
+         1,
+         {0xFF0000, 0x0000FF}},
+        {"raw_colour_odd_whitespace",
+         "P6\r\n\t2\v\f1  \x01\x7f 255\r" + bytes({1, 2, 3, 4, 5, 6}),
+         2,
+         1,
+         {0x010203, 0x040506}},
         {"raw_grey", "P5\n1 1\n255\n" + bytes({0x80}), 1, 1, {0x808080}},
-        {"raw_grey_two_rows", "P5 3 2 255\n" + bytes({0, 1, 2, 0xFD, 0xFE, 0xFF}), 3, 2,
+        {"raw_grey_two_rows",
+         "P5 3 2 255\n" + bytes({0, 1, 2, 0xFD, 0xFE, 0xFF}),
+         3,
+         2,
          {0x000000, 0x010101, 0x020202, 0xFDFDFD, 0xFEFEFE, 0xFFFFFF}},
         {"plain_colour_maxval_does_not_scale", "P3\n1 1\n15\n15 0 0\n", 1, 1, {0x0F0000}},
         {"plain_colour_values_are_not_clipped", "P3 1 1 255\n256 0 1\n", 1, 1, {0x01000001}},
-        {"plain_colour_stray_characters_between_values", "P3\n2 1\n255\n\t1,\n 2;3 x 4 5\r\n6\n", 2,
-         1, {0x010203, 0x040506}},
+        {"plain_colour_stray_characters_between_values",
+         "P3\n2 1\n255\n\t1,\n 2;3 x 4 5\r\n6\n",
+         2,
+         1,
+         {0x010203, 0x040506}},
         {"plain_grey", "P2\n2 1\n255\n7 200\n", 2, 1, {0x070707, 0xC8C8C8}},
         {"plain_grey_last_value_at_end_of_data", "P2 2 1 255 7 200", 2, 1, {0x070707, 0xC8C8C8}},
     };
@@ -59,7 +76,10 @@ const std::vector<PnmCase>& common_cases()
 const std::vector<PnmCase>& load_only_cases()
 {
     static const std::vector<PnmCase> cases = {
-        {"raw_bitmap_rows_start_on_a_byte", "P4\n10 2\n" + bytes({0xFF, 0xC0, 0x00, 0x40}), 10, 2,
+        {"raw_bitmap_rows_start_on_a_byte",
+         "P4\n10 2\n" + bytes({0xFF, 0xC0, 0x00, 0x40}),
+         10,
+         2,
          {W, W, W, W, W, W, W, W, W, W, 0, 0, 0, 0, 0, 0, 0, 0, 0, W}},
         {"plain_bitmap_values", "P1\n3 1\n1 0 1\n", 3, 1, {W, 0, W}},
         {"plain_bitmap_value_is_a_number", "P1\n2 1\n0110 0\n", 2, 1, {W, 0}},
@@ -71,11 +91,20 @@ const std::vector<PnmCase>& load_only_cases()
 const std::vector<PnmCase>& parse_only_cases()
 {
     static const std::vector<PnmCase> cases = {
-        {"raw_bitmap_width_rounds_up_to_a_byte", "P4\n10 1\n" + bytes({0xFF, 0xC0}), 16, 1,
+        {"raw_bitmap_width_rounds_up_to_a_byte",
+         "P4\n10 1\n" + bytes({0xFF, 0xC0}),
+         16,
+         1,
          {W, W, W, W, W, W, W, W, W, W, 0, 0, 0, 0, 0, 0}},
-        {"raw_bitmap_two_rows", "P4 8 2\n" + bytes({0x81, 0x7E}), 8, 2,
+        {"raw_bitmap_two_rows",
+         "P4 8 2\n" + bytes({0x81, 0x7E}),
+         8,
+         2,
          {W, 0, 0, 0, 0, 0, 0, W, 0, W, W, W, W, W, W, 0}},
-        {"plain_bitmap_one_character_a_pixel", "P1\n3 1\n0110 1\n0 1\n1\n", 8, 1,
+        {"plain_bitmap_one_character_a_pixel",
+         "P1\n3 1\n0110 1\n0 1\n1\n",
+         8,
+         1,
          {0, W, W, 0, W, 0, W, W}},
     };
     return cases;
@@ -156,11 +185,12 @@ TEST(PnmMemory, parse_reads_every_format_and_agrees_with_bounded)
         for (const PnmCase& c : *table) {
             ImagePtr parsed, bounded;
             // std::string keeps a NUL after the data: it ends the last value.
-            EXPECT_EQ(printed_by([&] {
-                          parsed.reset(image_parse(reinterpret_cast<const uint8_t*>(c.data.c_str())));
-                          bounded.reset(parse_bounded(c.data));
-                      }),
-                      "")
+            EXPECT_EQ(
+                printed_by([&] {
+                    parsed.reset(image_parse(reinterpret_cast<const uint8_t*>(c.data.c_str())));
+                    bounded.reset(parse_bounded(c.data));
+                }),
+                "")
                 << c.name;
             expect_image(parsed.get(), c);
             expect_image(bounded.get(), c);
@@ -183,8 +213,8 @@ TEST(PnmMemory, header_number_end_is_consumed_only_by_load)
     // takes it as a token of its own (the number 0), so the height is 0.
     std::string data = "P5 2x1 255\n" + bytes({7, 9});
     EXPECT_EQ(printed_by([&] { EXPECT_EQ(parse_bounded(data), nullptr); }), "IMG error\n");
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(
-        fmemopen(data.data(), data.size(), "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(fmemopen(data.data(), data.size(), "rb"),
+                                                           &std::fclose);
     ASSERT_NE(stream, nullptr);
     ImagePtr image(image_load_stream(stream.get()));
     ASSERT_NE(image, nullptr);
@@ -256,20 +286,24 @@ TEST_F(PnmFiles, raw_pixels_of_every_width_read_alike_from_files_streams_and_mem
     for (int magic : {4, 5, 6})
         for (int32_t width : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 320, 321})
             for (int32_t height : {1, 3, 64}) {
-                const size_t row_bytes = magic == 4 ? size_t(width + 7) / 8 : size_t(width) * (magic == 5 ? 1 : 3);
+                const size_t row_bytes =
+                    magic == 4 ? size_t(width + 7) / 8 : size_t(width) * (magic == 5 ? 1 : 3);
                 char head[64];
-                std::snprintf(head, sizeof head, "P%d\n%d %d\n%s", magic, width, height, magic == 4 ? "" : "255\n");
+                std::snprintf(head, sizeof head, "P%d\n%d %d\n%s", magic, width, height,
+                              magic == 4 ? "" : "255\n");
                 std::string data = head;
                 const size_t header = data.size();
-                for (size_t i = 0; i < row_bytes * size_t(height); ++i) data.push_back(char(random()));
+                for (size_t i = 0; i < row_bytes * size_t(height); ++i)
+                    data.push_back(char(random()));
                 std::vector<uint32_t> expected;
                 for (int32_t y = 0; y < height; ++y) {
-                    const auto* row = reinterpret_cast<const uint8_t*>(data.data() + header + y * row_bytes);
+                    const auto* row =
+                        reinterpret_cast<const uint8_t*>(data.data() + header + y * row_bytes);
                     for (int32_t x = 0; x < width; ++x)
                         expected.push_back(magic == 4   ? ((row[x / 8] >> (7 - x % 8)) & 1 ? W : 0)
                                            : magic == 5 ? row[x] * 0x010101u
-                                                        : uint32_t(row[3 * x]) << 16 | row[3 * x + 1] << 8 |
-                                                              row[3 * x + 2]);
+                                                        : uint32_t(row[3 * x]) << 16 |
+                                                              row[3 * x + 1] << 8 | row[3 * x + 2]);
                 }
                 const std::string what = data.substr(0, header - 1);
                 ImagePtr loaded(load(data));
@@ -295,7 +329,7 @@ TEST_F(PnmFiles, save_writes_raw_colour_and_load_reads_it_back)
     std::string path = (dir_ / "out.ppm").string();
     EXPECT_EQ(printed_by([&] { EXPECT_EQ(image_save(image.get(), path.c_str()), 1); }), "");
     EXPECT_EQ(read(path), "P6\n3 2\n255\n" + bytes({0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0,
-                                                     0xFF, 0xFF, 0xFF, 0x12, 0x34, 0x56}));
+                                                    0xFF, 0xFF, 0xFF, 0x12, 0x34, 0x56}));
     image->pixels[0] &= 0xFFFFFF;
     ImagePtr back(image_load(path.c_str()));
     ASSERT_NE(back, nullptr);

@@ -7,7 +7,10 @@
 
 namespace {
 
-ImagePtr rotate(const Image* source, int32_t angle) { return ImagePtr(image_rotate(source, angle)); }
+ImagePtr rotate(const Image* source, int32_t angle)
+{
+    return ImagePtr(image_rotate(source, angle));
+}
 
 TEST(Rotate, result_is_just_below_root_two_larger)
 {
@@ -26,7 +29,9 @@ TEST(Rotate, result_is_just_below_root_two_larger)
 // operation documents: s = T[N - a], c = T[N - (a + 256) mod N], T[N] = 0.
 std::vector<uint32_t> reference_rotation(const Image* source, int32_t angle)
 {
-    auto table = [](int32_t k) { return k == 0 ? 0 : int64_t(sine_table[size_t(SINE_LENGTH - k)]); };
+    auto table = [](int32_t k) {
+        return k == 0 ? 0 : int64_t(sine_table[size_t(SINE_LENGTH - k)]);
+    };
     int64_t s = table(angle % SINE_LENGTH), c = table((angle + 256) % SINE_LENGTH);
     int64_t w = source->width, h = source->height;
     int64_t rw = (w * 92667) >> 16, rh = (h * 92667) >> 16;
@@ -81,7 +86,11 @@ TEST(Rotate, angle_zero_turns_through_half_a_turn)
 TEST(Rotate, angles_are_taken_within_one_turn)
 {
     ImagePtr source = numbered_image(8, 5);
-    for (auto [angle, same] : {std::pair{-256, 768}, {-1, 1023}, {-1024, 0}, {1024, 0}, {1300, 276},
+    for (auto [angle, same] : {std::pair{-256, 768},
+                               {-1, 1023},
+                               {-1024, 0},
+                               {1024, 0},
+                               {1300, 276},
                                {INT32_MIN, INT32_MIN % 1024 + 1024}}) {
         ImagePtr a = rotate(source.get(), angle), b = rotate(source.get(), same);
         ASSERT_NE(a, nullptr);

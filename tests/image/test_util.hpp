@@ -42,5 +42,6 @@ inline ImagePtr numbered_image(int32_t width, int32_t height)
 
 inline std::vector<uint32_t> pixels_of(const Image* image)
 {
-    return std::vector<uint32_t>(image->pixels, image->pixels + int64_t(image->width) * image->height);
+    return std::vector<uint32_t>(image->pixels,
+                                 image->pixels + int64_t(image->width) * image->height);
 }

@@ -113,12 +113,12 @@ TEST(ImageText, header_separators_are_one_character_each)
 TEST(ImageText, bad_texts_are_reported)
 {
     const char* cases[] = {
-        "IMG\nP3\n1 1\n255\n1 2 3\n}\n",     // no brace
-        "{IMG P3\n1 1\n255\n1 2 3\n}\n",     // brace before IMG
-        "IMG{\nP3 1 1\n255\n1 2 3\n}\n",     // P3 not ended by a line feed
-        "IMG{\nP3\n2 2\n255\n1 2 3 4 5 6 7 8 9 10 11 }",  // ends before the last values
-        "IMG{\nP3\n1 1\n255\n1 2",           // ends before the blue value
-        "IMG{\nP3\n1 1",                     // ends in the header
+        "IMG\nP3\n1 1\n255\n1 2 3\n}\n",                    // no brace
+        "{IMG P3\n1 1\n255\n1 2 3\n}\n",                    // brace before IMG
+        "IMG{\nP3 1 1\n255\n1 2 3\n}\n",                    // P3 not ended by a line feed
+        "IMG{\nP3\n2 2\n255\n1 2 3 4 5 6 7 8 9 10 11 }",    // ends before the last values
+        "IMG{\nP3\n1 1\n255\n1 2",                          // ends before the blue value
+        "IMG{\nP3\n1 1",                                    // ends in the header
         "IMG{\nP3\n99999999999 99999999999\n255\n1 2 3\n",  // size beyond any image
         "",
     };

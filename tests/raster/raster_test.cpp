@@ -26,7 +26,10 @@ struct RasterOwner {
 
 struct ImageOwner {
     Image* image;
-    ImageOwner(int32_t width, int32_t height) : image(image_new()) { image_resize(image, width, height); }
+    ImageOwner(int32_t width, int32_t height) : image(image_new())
+    {
+        image_resize(image, width, height);
+    }
     ~ImageOwner() { image_destroy(&image); }
     Image* operator->() const { return image; }
     Image* get() const { return image; }
@@ -46,7 +49,8 @@ void fill_pattern(Image* image, uint32_t seed = 1)
 {
     std::mt19937 random(seed);
     for (int32_t y = 0; y < image->height; ++y)
-        for (int32_t x = 0; x < image->width; ++x) image_put_pixel(image, x, y, random() & 0xFFFFFF);
+        for (int32_t x = 0; x < image->width; ++x)
+            image_put_pixel(image, x, y, random() & 0xFFFFFF);
 }
 
 std::vector<uint32_t> random_colours(size_t n, uint32_t seed)
@@ -195,16 +199,19 @@ TEST_P(raster_draw, rows_and_columns_take_colour_phase_plus_line_mod_count)
               "");
     for (int32_t y = 0; y < c.height; ++y)
         for (int32_t x = 0; x < c.width; ++x) {
-            ASSERT_EQ(image_get_pixel(rows.get(), x, y), line_colour(colours, c.phase, y)) << x << "," << y;
-            ASSERT_EQ(image_get_pixel(columns.get(), x, y), line_colour(colours, c.phase, x)) << x << "," << y;
+            ASSERT_EQ(image_get_pixel(rows.get(), x, y), line_colour(colours, c.phase, y))
+                << x << "," << y;
+            ASSERT_EQ(image_get_pixel(columns.get(), x, y), line_colour(colours, c.phase, x))
+                << x << "," << y;
         }
     EXPECT_EQ(r->phase, c.phase);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, raster_draw,
-                         testing::Values(DrawCase{3, 2, 4, 5}, DrawCase{1, 0, 3, 3}, DrawCase{240, 0, 320, 240},
-                                         DrawCase{240, 239, 320, 240}, DrawCase{96, 17, 320, 8},
-                                         DrawCase{500, 3, 7, 9}, DrawCase{5, -1, 6, 6}, DrawCase{5, 12, 6, 6},
+                         testing::Values(DrawCase{3, 2, 4, 5}, DrawCase{1, 0, 3, 3},
+                                         DrawCase{240, 0, 320, 240}, DrawCase{240, 239, 320, 240},
+                                         DrawCase{96, 17, 320, 8}, DrawCase{500, 3, 7, 9},
+                                         DrawCase{5, -1, 6, 6}, DrawCase{5, 12, 6, 6},
                                          DrawCase{4, 0, 0, 3}, DrawCase{4, 0, 3, 0},
                                          DrawCase{7, 2, 4100, 3}));
 
@@ -266,8 +273,10 @@ TEST(raster, blend_rows_and_columns_blend_each_line_towards_its_colour)
     for (int32_t y = 0; y < 9; ++y)
         for (int32_t x = 0; x < 13; ++x) {
             uint32_t p = image_get_pixel(original.get(), x, y);
-            ASSERT_EQ(image_get_pixel(rows.get(), x, y), blend_reference(p, line_colour(colours, 4, y), 100));
-            ASSERT_EQ(image_get_pixel(columns.get(), x, y), blend_reference(p, line_colour(colours, 4, x), 100));
+            ASSERT_EQ(image_get_pixel(rows.get(), x, y),
+                      blend_reference(p, line_colour(colours, 4, y), 100));
+            ASSERT_EQ(image_get_pixel(columns.get(), x, y),
+                      blend_reference(p, line_colour(colours, 4, x), 100));
         }
 }
 
@@ -300,8 +309,10 @@ TEST(raster, copy_to_rows_writes_the_first_min_count_width_columns_only)
         raster_copy_to_rows(r.get(), image.get());
         for (int32_t y = 0; y < 8; ++y)
             for (int32_t x = 0; x < 320; ++x) {
-                uint32_t expected = x < count ? colours[size_t(x)] : image_get_pixel(original.get(), x, y);
-                ASSERT_EQ(image_get_pixel(image.get(), x, y), expected) << count << ": " << x << "," << y;
+                uint32_t expected =
+                    x < count ? colours[size_t(x)] : image_get_pixel(original.get(), x, y);
+                ASSERT_EQ(image_get_pixel(image.get(), x, y), expected)
+                    << count << ": " << x << "," << y;
             }
     }
 }
@@ -343,7 +354,8 @@ TEST(raster, smooth_matches_the_definition_for_all_small_counts_and_radii)
             const auto colours = random_colours(size_t(count), uint32_t(count * 100 + radius));
             auto r = make_raster(colours, 0);
             raster_smooth(r.get(), radius);
-            ASSERT_EQ(colours_of(r.get()), smooth_reference(colours, radius)) << count << " r=" << radius;
+            ASSERT_EQ(colours_of(r.get()), smooth_reference(colours, radius))
+                << count << " r=" << radius;
         }
     for (int32_t radius : {1, 2, 5, 239, 240, 241, 700, 4110, 4111, 9000}) {
         const auto colours = random_colours(240, uint32_t(radius));
@@ -358,7 +370,8 @@ TEST(raster, smooth_matches_the_definition_for_all_small_counts_and_radii)
         for (size_t count : {240, 4200}) {
             auto white = make_raster(std::vector<uint32_t>(count, 0xFFFFFF), 0);
             raster_smooth(white.get(), radius);
-            ASSERT_EQ(colours_of(white.get()), std::vector<uint32_t>(count, 0xFFFFFF)) << radius << " " << count;
+            ASSERT_EQ(colours_of(white.get()), std::vector<uint32_t>(count, 0xFFFFFF))
+                << radius << " " << count;
         }
 }
 
@@ -423,14 +436,16 @@ TEST(raster, rejected_calls_print_the_raster_error_line)
         [&] { raster_smooth(nullptr, 2); },
         [&] { raster_smooth(&no_colours, 2); },
     };
-    for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(captured(calls[i]), "RASTER error\n") << "call " << i;
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(captured(calls[i]), "RASTER error\n") << "call " << i;
 }
 
 TEST(raster, line_painters_report_a_null_image_with_the_image_error_line)
 {
     for (const auto& call : std::vector<std::function<void()>>{
              [] { image_fill_row(nullptr, 0, 1); }, [] { image_fill_column(nullptr, 0, 1); },
-             [] { image_blend_row(nullptr, 0, 1, 128); }, [] { image_blend_column(nullptr, 0, 1, 128); }})
+             [] { image_blend_row(nullptr, 0, 1, 128); },
+             [] { image_blend_column(nullptr, 0, 1, 128); }})
         EXPECT_EQ(captured(call), "IMG error\n");
 }
 
@@ -454,7 +469,9 @@ TEST(raster, line_painters_fill_one_line_and_ignore_lines_outside_silently)
     image_fill_column(image.get(), 3, 0x123456);
     for (int32_t y = 0; y < 3; ++y)
         for (int32_t x = 0; x < 4; ++x) {
-            uint32_t expected = x == 3 ? 0x123456 : y == 2 ? 0xABCDEF : image_get_pixel(original.get(), x, y);
+            uint32_t expected = x == 3   ? 0x123456
+                                : y == 2 ? 0xABCDEF
+                                         : image_get_pixel(original.get(), x, y);
             EXPECT_EQ(image_get_pixel(image.get(), x, y), expected) << x << "," << y;
         }
 }
@@ -527,12 +544,14 @@ TEST(raster_text, malformed_blocks_are_reported_and_give_null)
         "RST{\n1 0\n123456789\n}\n",        // nine hex digits
         "RST{\n1 0\n00000G\n}\n",
         "RST{\n-1 0\n}\n",
-        "RST{\n2147483647 0\n0 0 0\n}\n",   // a count the text cannot hold
+        "RST{\n2147483647 0\n0 0 0\n}\n",  // a count the text cannot hold
         "RST{\n99999999999 0\n}\n",
         "RST{\n2 0\n000001000002\n}\n",
     };
     for (const char* text : texts)
-        EXPECT_EQ(captured([&] { EXPECT_EQ(raster_from_text(text), nullptr) << text; }), "RASTER error\n") << text;
+        EXPECT_EQ(captured([&] { EXPECT_EQ(raster_from_text(text), nullptr) << text; }),
+                  "RASTER error\n")
+            << text;
     EXPECT_EQ(captured([] { EXPECT_EQ(raster_from_text(nullptr), nullptr); }), "RASTER error\n");
 }
 
@@ -597,5 +616,6 @@ TEST_F(raster_file, missing_or_foreign_files_and_bad_arguments_are_reported)
         [&] { EXPECT_EQ(raster_save(none.get(), path("x").c_str()), 0); },
         [&] { EXPECT_EQ(raster_save(r.get(), path("no/such/folder").c_str()), 0); },
     };
-    for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(captured(calls[i]), "RASTER error\n") << "call " << i;
+    for (size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(captured(calls[i]), "RASTER error\n") << "call " << i;
 }

@@ -17,7 +17,8 @@ namespace {
 constexpr uint8_t HANDED_OVER = 0xAA;  // what the "library" put in the buffer
 
 // A Sample holding start, start + 1, ... (count values).
-Sample* ramp(int32_t count, int32_t start) {
+Sample* ramp(int32_t count, int32_t start)
+{
     Sample* s = sample_new();
     sample_set_length(s, count);
     for (int32_t i = 0; i < count; ++i) s->values[i] = start + i;
@@ -31,26 +32,31 @@ protected:
     std::vector<Sample*> owned;
 
     void SetUp() override { out.queue = sample_list_new(); }
-    void TearDown() override {
+    void TearDown() override
+    {
         sample_list_destroy(&out.queue);
         for (Sample*& s : owned) sample_destroy(&s);
     }
-    Sample* make(int32_t count, int32_t start = 0) {
+    Sample* make(int32_t count, int32_t start = 0)
+    {
         owned.push_back(ramp(count, start));
         return owned.back();
     }
-    std::vector<uint8_t> fill(int len) {
+    std::vector<uint8_t> fill(int len)
+    {
         std::vector<uint8_t> buffer(static_cast<size_t>(len), HANDED_OVER);
         audio_output_fill(&out, buffer.data(), len);
         return buffer;
     }
     // The 16-bit frame at index f of a buffer.
-    static int16_t frame(const std::vector<uint8_t>& b, int f) {
+    static int16_t frame(const std::vector<uint8_t>& b, int f)
+    {
         return static_cast<int16_t>(b[2 * f] | (b[2 * f + 1] << 8));
     }
 };
 
-TEST_F(FillTest, empty_queue_writes_silence_over_the_whole_buffer) {
+TEST_F(FillTest, empty_queue_writes_silence_over_the_whole_buffer)
+{
     for (int len : {1, 2, 8191, 8192}) {
         const auto b = fill(len);
         EXPECT_EQ(b, std::vector<uint8_t>(static_cast<size_t>(len), 0)) << len;
@@ -58,7 +64,8 @@ TEST_F(FillTest, empty_queue_writes_silence_over_the_whole_buffer) {
     EXPECT_EQ(audio_output_position(&out), 0);
 }
 
-TEST_F(FillTest, consecutive_samples_share_a_buffer) {
+TEST_F(FillTest, consecutive_samples_share_a_buffer)
+{
     Sample* a = make(3, 100);
     Sample* b = make(5, 200);
     audio_output_queue(&out, a);
@@ -73,7 +80,8 @@ TEST_F(FillTest, consecutive_samples_share_a_buffer) {
     EXPECT_EQ(sample_list_get(out.queue, 0), b);
 }
 
-TEST_F(FillTest, long_sample_spreads_over_buffers_then_silence) {
+TEST_F(FillTest, long_sample_spreads_over_buffers_then_silence)
+{
     Sample* s = make(10000, 1);
     audio_output_queue(&out, s);
     int32_t next = 1;
@@ -89,7 +97,8 @@ TEST_F(FillTest, long_sample_spreads_over_buffers_then_silence) {
     EXPECT_EQ(audio_output_position(&out), 0);
 }
 
-TEST_F(FillTest, refilled_queue_starts_at_value_zero) {
+TEST_F(FillTest, refilled_queue_starts_at_value_zero)
+{
     audio_output_queue(&out, make(2, 7));
     fill(16);
     Sample* again = make(3, 40);
@@ -101,21 +110,25 @@ TEST_F(FillTest, refilled_queue_starts_at_value_zero) {
     EXPECT_EQ(audio_output_queue_count(&out), 0);
 }
 
-TEST_F(FillTest, same_sample_queued_twice_plays_twice) {
+TEST_F(FillTest, same_sample_queued_twice_plays_twice)
+{
     Sample* s = make(2, 5);
     audio_output_queue(&out, s);
     audio_output_queue(&out, s);
     const auto buf = fill(10);
-    EXPECT_EQ((std::vector<int16_t>{frame(buf, 0), frame(buf, 1), frame(buf, 2), frame(buf, 3), frame(buf, 4)}),
+    EXPECT_EQ((std::vector<int16_t>{frame(buf, 0), frame(buf, 1), frame(buf, 2), frame(buf, 3),
+                                    frame(buf, 4)}),
               (std::vector<int16_t>{5, 6, 5, 6, 0}));
 }
 
-TEST_F(FillTest, values_send_low_16_bits_low_byte_first) {
+TEST_F(FillTest, values_send_low_16_bits_low_byte_first)
+{
     struct Case {
         int32_t value;
         uint8_t low, high;
     };
-    const Case cases[] = {{-1, 0xFF, 0xFF}, {40000, 0x40, 0x9C}, {0x12345678, 0x78, 0x56}, {-32768, 0x00, 0x80}};
+    const Case cases[] = {
+        {-1, 0xFF, 0xFF}, {40000, 0x40, 0x9C}, {0x12345678, 0x78, 0x56}, {-32768, 0x00, 0x80}};
     for (const Case& c : cases) {
         Sample* s = make(1);
         s->values[0] = c.value;
@@ -126,7 +139,8 @@ TEST_F(FillTest, values_send_low_16_bits_low_byte_first) {
     }
 }
 
-TEST_F(FillTest, odd_length_leaves_last_byte_as_handed_over) {
+TEST_F(FillTest, odd_length_leaves_last_byte_as_handed_over)
+{
     audio_output_queue(&out, make(10000, 1));
     const auto buf = fill(8191);
     EXPECT_EQ(frame(buf, 4094), 4095);
@@ -134,7 +148,8 @@ TEST_F(FillTest, odd_length_leaves_last_byte_as_handed_over) {
     EXPECT_EQ(audio_output_position(&out), 4095);
 }
 
-TEST_F(FillTest, mute_sends_silence_and_holds_queue_and_position) {
+TEST_F(FillTest, mute_sends_silence_and_holds_queue_and_position)
+{
     Sample* s = make(100, 1);
     audio_output_queue(&out, s);
     fill(20);
@@ -146,7 +161,8 @@ TEST_F(FillTest, mute_sends_silence_and_holds_queue_and_position) {
     EXPECT_EQ(frame(fill(2), 0), 11);
 }
 
-TEST_F(FillTest, empty_sample_sends_one_zero_frame_and_is_dropped) {
+TEST_F(FillTest, empty_sample_sends_one_zero_frame_and_is_dropped)
+{
     audio_output_queue(&out, make(0));
     audio_output_queue(&out, make(1, 9));
     const auto buf = fill(6);
@@ -156,7 +172,8 @@ TEST_F(FillTest, empty_sample_sends_one_zero_frame_and_is_dropped) {
     EXPECT_EQ(audio_output_queue_count(&out), 0);
 }
 
-TEST_F(FillTest, position_beyond_a_shortened_head_plays_zero_and_moves_on) {
+TEST_F(FillTest, position_beyond_a_shortened_head_plays_zero_and_moves_on)
+{
     Sample* s = make(10, 1);
     audio_output_queue(&out, s);
     audio_output_queue(&out, make(1, 77));
@@ -168,7 +185,8 @@ TEST_F(FillTest, position_beyond_a_shortened_head_plays_zero_and_moves_on) {
     EXPECT_EQ(frame(buf, 2), 0);
 }
 
-TEST_F(FillTest, missing_head_sends_silence) {
+TEST_F(FillTest, missing_head_sends_silence)
+{
     sample_list_append(out.queue, nullptr);
     EXPECT_EQ(fill(8), std::vector<uint8_t>(8, 0));
     sample_list_remove(out.queue, 0);
@@ -178,7 +196,8 @@ TEST_F(FillTest, missing_head_sends_silence) {
     EXPECT_EQ(buf, (std::vector<uint8_t>{3, 0, 0, 0, 0, 0, 0, 0}));
 }
 
-TEST_F(FillTest, rejected_arguments_change_nothing) {
+TEST_F(FillTest, rejected_arguments_change_nothing)
+{
     audio_output_queue(&out, nullptr);
     audio_output_queue(nullptr, make(1));
     EXPECT_EQ(audio_output_queue_count(&out), 0);
@@ -191,13 +210,15 @@ TEST_F(FillTest, rejected_arguments_change_nothing) {
     EXPECT_EQ(audio_output_queue_count(nullptr), 0);
 }
 
-TEST_F(FillTest, queue_creates_a_missing_queue) {
+TEST_F(FillTest, queue_creates_a_missing_queue)
+{
     sample_list_destroy(&out.queue);
     audio_output_queue(&out, make(1));
     EXPECT_EQ(audio_output_queue_count(&out), 1);
 }
 
-TEST(AudioOutputOffline, the_caller_pulls_the_queued_values_and_close_frees_the_output) {
+TEST(AudioOutputOffline, the_caller_pulls_the_queued_values_and_close_frees_the_output)
+{
     AudioOutput* out = audio_output_open_offline();
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->rate, 44100);
@@ -220,7 +241,8 @@ TEST(AudioOutputOffline, the_caller_pulls_the_queued_values_and_close_frees_the_
     sample_destroy(&s);
 }
 
-TEST(AudioOutputGeneric, trivial_operations) {
+TEST(AudioOutputGeneric, trivial_operations)
+{
     AudioOutput a{}, b{};
     char* text = audio_output_to_text(&a);
     ASSERT_NE(text, nullptr);
@@ -241,7 +263,8 @@ protected:
 };
 
 // Waits until the queue holds at most `count` entries; false on timeout.
-bool wait_for_count(const AudioOutput* out, int32_t count, std::chrono::milliseconds limit) {
+bool wait_for_count(const AudioOutput* out, int32_t count, std::chrono::milliseconds limit)
+{
     const auto end = std::chrono::steady_clock::now() + limit;
     while (audio_output_queue_count(out) > count) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -250,7 +273,8 @@ bool wait_for_count(const AudioOutput* out, int32_t count, std::chrono::millisec
     return true;
 }
 
-TEST_F(DeviceTest, open_plays_queue_and_close_leaves_samples_intact) {
+TEST_F(DeviceTest, open_plays_queue_and_close_leaves_samples_intact)
+{
     AudioOutput* out = audio_output_open();
     ASSERT_NE(out, nullptr) << SDL_GetError();
     EXPECT_EQ(out->rate, 44100);
@@ -262,7 +286,8 @@ TEST_F(DeviceTest, open_plays_queue_and_close_leaves_samples_intact) {
 
     Sample* short_one = ramp(441, 0);  // 10 ms
     audio_output_queue(out, short_one);
-    EXPECT_TRUE(wait_for_count(out, 0, std::chrono::seconds(5))) << "the device never played the queue";
+    EXPECT_TRUE(wait_for_count(out, 0, std::chrono::seconds(5)))
+        << "the device never played the queue";
     EXPECT_EQ(audio_output_position(out), 0);
 
     Sample* long_one = ramp(44100 * 10, 0);
@@ -282,7 +307,8 @@ TEST_F(DeviceTest, open_plays_queue_and_close_leaves_samples_intact) {
 // while the device's thread and a second "device" thread run the callback
 // under the audio lock, as SDL does. Built with -DQIRO_TSAN=ON this shows
 // whether any access races.
-TEST_F(DeviceTest, callback_and_main_thread_share_the_output_without_races) {
+TEST_F(DeviceTest, callback_and_main_thread_share_the_output_without_races)
+{
     AudioOutput* out = audio_output_open();
     ASSERT_NE(out, nullptr) << SDL_GetError();
     Sample* master = ramp(2000, 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -19,18 +19,21 @@ namespace {
 using V = std::vector<int32_t>;
 using Bytes = std::string;
 
-V values_of(const Sample* s) {
+V values_of(const Sample* s)
+{
     V out;
     if (s)
         for (int32_t i = 0; i < s->count; ++i) out.push_back(s->values[i]);
     return out;
 }
 
-void put16(Bytes& b, int v) {
+void put16(Bytes& b, int v)
+{
     b += static_cast<char>(v & 0xFF);
     b += static_cast<char>((v >> 8) & 0xFF);
 }
-void put32(Bytes& b, int64_t v) {
+void put32(Bytes& b, int64_t v)
+{
     put16(b, static_cast<int>(v & 0xFFFF));
     put16(b, static_cast<int>((v >> 16) & 0xFFFF));
 }
@@ -41,10 +44,9 @@ struct Wav {
     int format = 1, channels = 1, bits = 16;
     static constexpr int64_t PAYLOAD_LENGTH = INT64_MIN;
     int64_t size = PAYLOAD_LENGTH;  // the size field; by default the data's length
-    Bytes bytes() const {
-        return header() + payload;
-    }
-    Bytes header() const {
+    Bytes bytes() const { return header() + payload; }
+    Bytes header() const
+    {
         Bytes b = riff;
         put32(b, 36 + static_cast<int64_t>(payload.size()));
         b += wave + fmt;
@@ -68,28 +70,33 @@ protected:
     SampleFile* sf = nullptr;
     Sample* sentinel = nullptr;  // what a failed reader must leave in place
 
-    void SetUp() override {
+    void SetUp() override
+    {
         dir = fs::temp_directory_path() /
               ("qiro_sample_file_" + std::to_string(::getpid()) + "_" +
                testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
         sf = sample_file_new();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         sample_file_destroy(&sf);
         fs::remove_all(dir);
     }
-    std::string write(const std::string& name, const Bytes& content) {
+    std::string write(const std::string& name, const Bytes& content)
+    {
         const fs::path p = dir / name;
         std::ofstream(p, std::ios::binary) << content;
         return p.string();
     }
-    Bytes read(const std::string& path) {
+    Bytes read(const std::string& path)
+    {
         std::ifstream in(path, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
     // Points sf at a fresh file holding content, with a sentinel sample.
-    void prepare(const std::string& name, const Bytes& content) {
+    void prepare(const std::string& name, const Bytes& content)
+    {
         std::free(sf->path);
         sf->path = strdup(write(name, content).c_str());
         sample_destroy(&sf->sample);
@@ -97,12 +104,14 @@ protected:
         sample_insert(sf->sample, 4242, 0);
         sentinel = sf->sample;
     }
-    void set_values(const V& values) {
+    void set_values(const V& values)
+    {
         sample_destroy(&sf->sample);
         sf->sample = sample_new();
         for (int32_t v : values) sample_insert(sf->sample, v, sf->sample->count);
     }
-    void set_path(const std::string& name) {
+    void set_path(const std::string& name)
+    {
         std::free(sf->path);
         sf->path = strdup((dir / name).string().c_str());
     }
@@ -110,7 +119,8 @@ protected:
 
 // ---- Text functions ---------------------------------------------------------
 
-TEST(SampleFileText, length_matches_and_endings) {
+TEST(SampleFileText, length_matches_and_endings)
+{
     EXPECT_EQ(text_length(nullptr), -1);
     EXPECT_EQ(text_length(""), 0);
     EXPECT_EQ(text_length("abc"), 3);
@@ -129,7 +139,8 @@ TEST(SampleFileText, length_matches_and_endings) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(matches_at(c.text, c.name, c.position), c.expected)
-            << (c.text ? c.text : "null") << " / " << (c.name ? c.name : "null") << " @ " << c.position;
+            << (c.text ? c.text : "null") << " / " << (c.name ? c.name : "null") << " @ "
+            << c.position;
 
     EXPECT_TRUE(ends_with("snd/sample-0.WAV", "wav"));
     EXPECT_TRUE(ends_with("xwav", "wav"));
@@ -137,16 +148,24 @@ TEST(SampleFileText, length_matches_and_endings) {
     EXPECT_FALSE(ends_with(nullptr, "wav"));
 }
 
-TEST(SampleFileText, sign_extend_and_bits_needed) {
+TEST(SampleFileText, sign_extend_and_bits_needed)
+{
     struct Case {
         int32_t value, bits, expected;
     };
     const Case cases[] = {
-        {0x17F, 8, 0x17F}, {0x80, 8, -128},  {5, 0, 5},        {0x8000, 16, -32768}, {0x7FFF, 16, 32767},
-        {1, 1, -1},        {0x40000000, 31, static_cast<int32_t>(0xC0000000)},      {-5, 32, -5},
+        {0x17F, 8, 0x17F},
+        {0x80, 8, -128},
+        {5, 0, 5},
+        {0x8000, 16, -32768},
+        {0x7FFF, 16, 32767},
+        {1, 1, -1},
+        {0x40000000, 31, static_cast<int32_t>(0xC0000000)},
+        {-5, 32, -5},
         {0x80, 40, 0x80},
     };
-    for (const Case& c : cases) EXPECT_EQ(sign_extend(c.value, c.bits), c.expected) << c.value << "/" << c.bits;
+    for (const Case& c : cases)
+        EXPECT_EQ(sign_extend(c.value, c.bits), c.expected) << c.value << "/" << c.bits;
 
     struct Need {
         int32_t value, bits;
@@ -166,7 +185,8 @@ TEST(SampleFileText, sign_extend_and_bits_needed) {
 
 // ---- WAV ----------------------------------------------------------------------
 
-TEST_F(SampleFileTest, wav_8_bit_values_stay_unsigned) {
+TEST_F(SampleFileTest, wav_8_bit_values_stay_unsigned)
+{
     Wav w;
     w.bits = 8;
     w.payload = Bytes("\x80\x00\xFF", 3);
@@ -180,7 +200,8 @@ TEST_F(SampleFileTest, wav_8_bit_values_stay_unsigned) {
     EXPECT_EQ(sf->file, nullptr);
 }
 
-TEST_F(SampleFileTest, wav_16_bit_values_are_signed_little_endian) {
+TEST_F(SampleFileTest, wav_16_bit_values_are_signed_little_endian)
+{
     Wav w;
     w.payload = Bytes("\x00\x80\xFF\x7F\x34\x12\xFF\xFF", 8);
     prepare("a.wav", w.bytes());
@@ -190,7 +211,8 @@ TEST_F(SampleFileTest, wav_16_bit_values_are_signed_little_endian) {
     EXPECT_EQ(sf->bits, 16);
 }
 
-TEST_F(SampleFileTest, wav_stereo_stays_interleaved) {
+TEST_F(SampleFileTest, wav_stereo_stays_interleaved)
+{
     Wav w;
     w.channels = 2;
     for (int f = 0; f < 4; ++f) {
@@ -203,7 +225,8 @@ TEST_F(SampleFileTest, wav_stereo_stays_interleaved) {
     EXPECT_EQ(sf->channels, 2);
 }
 
-TEST_F(SampleFileTest, wav_data_size_and_file_end_bound_the_values) {
+TEST_F(SampleFileTest, wav_data_size_and_file_end_bound_the_values)
+{
     struct Case {
         int64_t size;
         int payload_bytes;
@@ -215,7 +238,7 @@ TEST_F(SampleFileTest, wav_data_size_and_file_end_bound_the_values) {
         {4, 10, {0, 1}},         // size smaller than the data
         {0x80000000LL, 10, {}},  // 2^31 counts as negative
         {-2, 10, {}},
-        {3, 10, {0}},            // an odd size: whole values only
+        {3, 10, {0}},                         // an odd size: whole values only
         {0xFFFFFFFFLL, 10, {0, 1, 2, 3, 4}},  // unknown length: to the end
         {0xFFFFFFFFLL, 7, {0, 1, 2}},
         {0xFFFFFFFFLL, 0, {}},
@@ -234,7 +257,8 @@ TEST_F(SampleFileTest, wav_data_size_and_file_end_bound_the_values) {
     }
 }
 
-TEST_F(SampleFileTest, wav_values_span_many_blocks_from_disk_and_from_memory) {
+TEST_F(SampleFileTest, wav_values_span_many_blocks_from_disk_and_from_memory)
+{
     // Long enough for several read blocks, with a declared size far beyond the
     // data (the reader must not trust it) and one odd byte at the end.
     for (int bits : {8, 16}) {
@@ -269,7 +293,8 @@ TEST_F(SampleFileTest, wav_values_span_many_blocks_from_disk_and_from_memory) {
     }
 }
 
-TEST_F(SampleFileTest, wav_letters_match_in_any_case_and_fmt_fourth_byte_is_free) {
+TEST_F(SampleFileTest, wav_letters_match_in_any_case_and_fmt_fourth_byte_is_free)
+{
     Wav w;
     w.riff = "riff";
     w.wave = "wAvE";
@@ -282,16 +307,27 @@ TEST_F(SampleFileTest, wav_letters_match_in_any_case_and_fmt_fourth_byte_is_free
     EXPECT_EQ(values_of(sf->sample), (V{7}));
 }
 
-TEST_F(SampleFileTest, wav_non_canonical_or_unsupported_headers_are_rejected) {
+TEST_F(SampleFileTest, wav_non_canonical_or_unsupported_headers_are_rejected)
+{
     std::vector<std::pair<const char*, Bytes>> files;
     auto add = [&](const char* what, Wav w) { files.emplace_back(what, w.bytes()); };
     Wav w;
     put16(w.payload, 1);
-    Wav riff = w;     riff.riff = "RIFX";   add("RIFX", riff);
-    Wav wave = w;     wave.wave = "AVI ";   add("AVI", wave);
-    Wav fmt = w;      fmt.fmt = "fnt ";     add("fnt", fmt);
-    Wav data = w;     data.data = "LIST";   add("LIST chunk before data", data);
-    Wav format = w;   format.format = 3;    add("float format", format);
+    Wav riff = w;
+    riff.riff = "RIFX";
+    add("RIFX", riff);
+    Wav wave = w;
+    wave.wave = "AVI ";
+    add("AVI", wave);
+    Wav fmt = w;
+    fmt.fmt = "fnt ";
+    add("fnt", fmt);
+    Wav data = w;
+    data.data = "LIST";
+    add("LIST chunk before data", data);
+    Wav format = w;
+    format.format = 3;
+    add("float format", format);
     for (int bits : {0, 4, 12, 24, 32, -16}) {
         Wav b = w;
         b.bits = bits;
@@ -314,7 +350,8 @@ TEST_F(SampleFileTest, wav_non_canonical_or_unsupported_headers_are_rejected) {
     }
 }
 
-TEST_F(SampleFileTest, wav_cut_inside_the_size_field_reads_an_empty_sample) {
+TEST_F(SampleFileTest, wav_cut_inside_the_size_field_reads_an_empty_sample)
+{
     // The missing header bytes count as zero, so the size is at most the
     // bytes present and no data follows.
     Wav w;
@@ -326,7 +363,8 @@ TEST_F(SampleFileTest, wav_cut_inside_the_size_field_reads_an_empty_sample) {
     }
 }
 
-TEST_F(SampleFileTest, wav_missing_file_or_record) {
+TEST_F(SampleFileTest, wav_missing_file_or_record)
+{
     set_path("absent.wav");
     EXPECT_FALSE(sample_file_read_wav(sf));
     EXPECT_FALSE(sample_file_read_wav(nullptr));
@@ -335,7 +373,8 @@ TEST_F(SampleFileTest, wav_missing_file_or_record) {
     EXPECT_FALSE(sample_file_load(nullptr));
 }
 
-TEST_F(SampleFileTest, wav_read_from_an_open_file_closes_it) {
+TEST_F(SampleFileTest, wav_read_from_an_open_file_closes_it)
+{
     Wav w;
     put16(w.payload, -3);
     const std::string path = write("open.bin", w.bytes());
@@ -348,7 +387,8 @@ TEST_F(SampleFileTest, wav_read_from_an_open_file_closes_it) {
 
 // ---- Loading ------------------------------------------------------------------
 
-TEST_F(SampleFileTest, load_picks_reader_by_ending_then_falls_back_in_order) {
+TEST_F(SampleFileTest, load_picks_reader_by_ending_then_falls_back_in_order)
+{
     Wav w;
     put16(w.payload, 513);
     const Bytes wav = w.bytes();
@@ -364,11 +404,15 @@ TEST_F(SampleFileTest, load_picks_reader_by_ending_then_falls_back_in_order) {
         {"a.wav", wav, 0, true, {513}},
         {"A.WAV", wav, 0, true, {513}},
         {"axwav", wav, 0, true, {513}},
-        {"a.bin", wav, 0, true, {513}},            // no reader by name: WAV first
+        {"a.bin", wav, 0, true, {513}},  // no reader by name: WAV first
         {"a.sam", sam, 0, true, {258}},
-        {"a.wav", sam, 0, true, {258}},            // WAV fails (twice), then SAM
-        {"a.bin", sam, 8, true, {258}},            // SAM before headerless
-        {"a.raw", sam, 8, true, {'S', 'A', 'M', ' ', 'b', ' ', 's', ' ', '1', '6', ' ', '1', ' ', '1', '\n', 1, 2}},
+        {"a.wav", sam, 0, true, {258}},  // WAV fails (twice), then SAM
+        {"a.bin", sam, 8, true, {258}},  // SAM before headerless
+        {"a.raw",
+         sam,
+         8,
+         true,
+         {'S', 'A', 'M', ' ', 'b', ' ', 's', ' ', '1', '6', ' ', '1', ' ', '1', '\n', 1, 2}},
         {"a.raw", Bytes("\x01\x02\x03", 3), 16, true, {0x0201}},
         {"a.bin", Bytes("hello", 5), 0, false, {}},  // headerless needs a known width
         {"a.bin", Bytes(), 0, false, {}},
@@ -391,8 +435,9 @@ TEST_F(SampleFileTest, load_picks_reader_by_ending_then_falls_back_in_order) {
 
 // A WAV of 16-bit mono values whose "data" chunk follows other chunks, as
 // editors write them.
-Bytes wav_with_chunks(const Bytes& chunks, const Bytes& payload, int format_size = 16, int bits = 16,
-                      int format = 1) {
+Bytes wav_with_chunks(const Bytes& chunks, const Bytes& payload, int format_size = 16,
+                      int bits = 16, int format = 1)
+{
     Bytes fmt;
     put16(fmt, format);
     put16(fmt, 1);
@@ -411,7 +456,8 @@ Bytes wav_with_chunks(const Bytes& chunks, const Bytes& payload, int format_size
     return b + body;
 }
 
-TEST_F(SampleFileTest, load_refuses_a_riff_file_the_wav_reader_refuses_whatever_its_name) {
+TEST_F(SampleFileTest, load_refuses_a_riff_file_the_wav_reader_refuses_whatever_its_name)
+{
     Bytes payload;
     for (int i = 0; i < 8; ++i) put16(payload, 1000 * i);
     Bytes list = "LIST";
@@ -456,7 +502,8 @@ TEST_F(SampleFileTest, load_refuses_a_riff_file_the_wav_reader_refuses_whatever_
 
 // ---- SAM ----------------------------------------------------------------------
 
-TEST_F(SampleFileTest, sam_reads_token_headers) {
+TEST_F(SampleFileTest, sam_reads_token_headers)
+{
     struct Case {
         const char* what;
         Bytes content;
@@ -465,12 +512,30 @@ TEST_F(SampleFileTest, sam_reads_token_headers) {
         int32_t bits, channels;
     };
     const Case cases[] = {
-        {"compact", Bytes("SAM b s 16 3 1\n\x00\x01\x00\x02\xFF\xFE", 21), {1, 2, -2}, 'b', 's', 16, 1},
+        {"compact",
+         Bytes("SAM b s 16 3 1\n\x00\x01\x00\x02\xFF\xFE", 21),
+         {1, 2, -2},
+         'b',
+         's',
+         16,
+         1},
         {"text form skips minus", "SAM a u 8 2 1\n12\n-34\n", {12, 34}, 'a', 'u', 8, 1},
         {"text value at end of file is dropped", "SAM a s 8 3 1\n5\n7", {5}, 'a', 's', 8, 1},
-        {"comment and any case", Bytes("# made by hand\nsam B U 24 1 2\n\x80\x00\x00", 33), {0x800000}, 'B', 'U', 24, 2},
+        {"comment and any case",
+         Bytes("# made by hand\nsam B U 24 1 2\n\x80\x00\x00", 33),
+         {0x800000},
+         'B',
+         'U',
+         24,
+         2},
         {"signed 24 bits", Bytes("SAM b s 24 1 1\n\x80\x00\x00", 18), {-8388608}, 'b', 's', 24, 1},
-        {"s before the magic starts the magic test", "s u SAM b 8 1 1\n\xFF", {255}, 'b', 'u', 8, 1},
+        {"s before the magic starts the magic test",
+         "s u SAM b 8 1 1\n\xFF",
+         {255},
+         'b',
+         'u',
+         8,
+         1},
         {"taken letters are zero numbers", "SAM b s b s\nXYZ", {}, 'b', 's', 0, 0},
         {"bits above 32 read nothing", "SAM b s 40 2 1\n12345678", {}, 'b', 's', 40, 1},
         {"data cut short", Bytes("SAM b s 16 3 1\n\x00\x01\x00", 18), {1}, 'b', 's', 16, 1},
@@ -488,7 +553,8 @@ TEST_F(SampleFileTest, sam_reads_token_headers) {
     }
 }
 
-TEST_F(SampleFileTest, sam_header_cut_short_is_rejected) {
+TEST_F(SampleFileTest, sam_header_cut_short_is_rejected)
+{
     const Bytes compact = "SAM b s 16 3 1\n";
     std::vector<Bytes> inputs;
     for (size_t n = 0; n < compact.size(); ++n) inputs.push_back(compact.substr(0, n));
@@ -510,7 +576,8 @@ TEST_F(SampleFileTest, sam_header_cut_short_is_rejected) {
 
 // ---- Headerless -------------------------------------------------------------------
 
-TEST_F(SampleFileTest, raw_reads_widths_orders_and_signs) {
+TEST_F(SampleFileTest, raw_reads_widths_orders_and_signs)
+{
     const Bytes data("\x01\x80\xFF\x7F\x10", 5);
     struct Case {
         int32_t bits;
@@ -539,7 +606,8 @@ TEST_F(SampleFileTest, raw_reads_widths_orders_and_signs) {
     }
 }
 
-TEST_F(SampleFileTest, raw_with_unknown_width_reads_nothing_and_fails) {
+TEST_F(SampleFileTest, raw_with_unknown_width_reads_nothing_and_fails)
+{
     for (int32_t bits : {0, 1, 12, 40, -8}) {
         prepare("a.raw", "abcdef");
         sf->bits = bits;
@@ -554,7 +622,8 @@ TEST_F(SampleFileTest, raw_with_unknown_width_reads_nothing_and_fails) {
 
 const Bytes SAM_HEAD = "SAM\nbinary\nsigned\nbits 16\nlittle endian\nchanels 1\n";
 
-TEST_F(SampleFileTest, sam_writer_forms) {
+TEST_F(SampleFileTest, sam_writer_forms)
+{
     struct Case {
         char form;
         bool ok;
@@ -581,7 +650,8 @@ TEST_F(SampleFileTest, sam_writer_forms) {
     }
 }
 
-TEST_F(SampleFileTest, sam_writer_output_reads_back_as_an_empty_sample) {
+TEST_F(SampleFileTest, sam_writer_output_reads_back_as_an_empty_sample)
+{
     set_values({1, -2, 3});
     sf->form = 'b';
     set_path("round.sam");
@@ -592,7 +662,8 @@ TEST_F(SampleFileTest, sam_writer_output_reads_back_as_an_empty_sample) {
     EXPECT_EQ(sf->sign, 's');
 }
 
-TEST_F(SampleFileTest, packed_writer_picks_the_narrowest_width) {
+TEST_F(SampleFileTest, packed_writer_picks_the_narrowest_width)
+{
     struct Case {
         V values;
         Bytes expected;
@@ -613,7 +684,8 @@ TEST_F(SampleFileTest, packed_writer_picks_the_narrowest_width) {
     }
 }
 
-TEST_F(SampleFileTest, sized_writer_has_no_riff_header_and_refuses_wide_values) {
+TEST_F(SampleFileTest, sized_writer_has_no_riff_header_and_refuses_wide_values)
+{
     struct Case {
         V values;
         bool ok;
@@ -637,7 +709,8 @@ TEST_F(SampleFileTest, sized_writer_has_no_riff_header_and_refuses_wide_values) 
     }
 }
 
-TEST_F(SampleFileTest, save_chooses_writer_by_ending) {
+TEST_F(SampleFileTest, save_chooses_writer_by_ending)
+{
     struct Case {
         const char* name;
         Bytes expected;
@@ -666,7 +739,8 @@ TEST_F(SampleFileTest, save_chooses_writer_by_ending) {
     EXPECT_FALSE(sample_file_save(sf));  // neither path nor file
 }
 
-TEST_F(SampleFileTest, save_without_sample_touches_no_file) {
+TEST_F(SampleFileTest, save_without_sample_touches_no_file)
+{
     const std::string path = write("keep.sam", "precious");
     sf->path = strdup(path.c_str());
     EXPECT_FALSE(sample_file_save(sf));
@@ -677,7 +751,8 @@ TEST_F(SampleFileTest, save_without_sample_touches_no_file) {
     EXPECT_FALSE(sample_file_save(nullptr));
 }
 
-TEST_F(SampleFileTest, new_destroy_and_generic_operations) {
+TEST_F(SampleFileTest, new_destroy_and_generic_operations)
+{
     EXPECT_EQ(sf->sample, nullptr);
     EXPECT_EQ(sf->path, nullptr);
     EXPECT_EQ(sf->file, nullptr);

@@ -19,17 +19,20 @@ protected:
     SampleList* list = sample_list_new();
     void TearDown() override { sample_list_destroy(&list); }
 
-    void fill(std::initializer_list<Sample*> entries) {
+    void fill(std::initializer_list<Sample*> entries)
+    {
         for (Sample* s : entries) sample_list_append(list, s);
     }
-    static std::vector<Sample*> entries_of(const SampleList* l) {
+    static std::vector<Sample*> entries_of(const SampleList* l)
+    {
         return std::vector<Sample*>(l->entries, l->entries + l->count);
     }
 };
 
 using R = std::vector<Sample*>;
 
-TEST_F(SampleListTest, new_list_has_capacity_2_and_doubles_on_append) {
+TEST_F(SampleListTest, new_list_has_capacity_2_and_doubles_on_append)
+{
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->count, 0);
     EXPECT_EQ(list->capacity, 2);
@@ -41,7 +44,8 @@ TEST_F(SampleListTest, new_list_has_capacity_2_and_doubles_on_append) {
     EXPECT_EQ(list->count, 5);
 }
 
-TEST_F(SampleListTest, remove_shifts_down_and_nulls_vacated_entry) {
+TEST_F(SampleListTest, remove_shifts_down_and_nulls_vacated_entry)
+{
     fill({A, B, C});
     sample_list_remove(list, 0);
     EXPECT_EQ(entries_of(list), (R{B, C}));
@@ -50,7 +54,8 @@ TEST_F(SampleListTest, remove_shifts_down_and_nulls_vacated_entry) {
     EXPECT_EQ(list->count, 2);
 }
 
-TEST_F(SampleListTest, get_and_set_outside_the_count) {
+TEST_F(SampleListTest, get_and_set_outside_the_count)
+{
     EXPECT_EQ(sample_list_get(list, 0), nullptr);
     fill({A, B});
     EXPECT_EQ(sample_list_get(list, 1), B);
@@ -61,14 +66,16 @@ TEST_F(SampleListTest, get_and_set_outside_the_count) {
     EXPECT_EQ(entries_of(list), (R{A, C}));
 }
 
-TEST_F(SampleListTest, find_is_by_identity_and_never_finds_null) {
+TEST_F(SampleListTest, find_is_by_identity_and_never_finds_null)
+{
     fill({nullptr, A, B, A});
     EXPECT_EQ(sample_list_find(list, nullptr), -1);
     EXPECT_EQ(sample_list_find(list, A), 1);
     EXPECT_EQ(sample_list_find(list, C), -1);
 }
 
-TEST_F(SampleListTest, pop_takes_last_without_clearing) {
+TEST_F(SampleListTest, pop_takes_last_without_clearing)
+{
     EXPECT_EQ(sample_list_pop(list), nullptr);
     fill({A, B});
     EXPECT_EQ(sample_list_pop(list), B);
@@ -76,7 +83,8 @@ TEST_F(SampleListTest, pop_takes_last_without_clearing) {
     EXPECT_EQ(list->entries[1], B);
 }
 
-TEST_F(SampleListTest, insert_positions) {
+TEST_F(SampleListTest, insert_positions)
+{
     struct Case {
         int32_t index;
         R expected;
@@ -95,7 +103,8 @@ TEST_F(SampleListTest, insert_positions) {
     }
 }
 
-TEST_F(SampleListTest, copies_and_ranges) {
+TEST_F(SampleListTest, copies_and_ranges)
+{
     fill({A, B, C, D});
     SampleList* copy = sample_list_copy(list);
     EXPECT_EQ(sample_list_equal(list, copy), 1);
@@ -116,7 +125,8 @@ TEST_F(SampleListTest, copies_and_ranges) {
     EXPECT_EQ(entries_of(list), (R{A, D}));
 }
 
-TEST_F(SampleListTest, equal_ignores_capacity_and_handles_null) {
+TEST_F(SampleListTest, equal_ignores_capacity_and_handles_null)
+{
     fill({A, B});
     SampleList* other = sample_list_new();
     for (int i = 0; i < 5; ++i) sample_list_append(other, C);
@@ -130,7 +140,8 @@ TEST_F(SampleListTest, equal_ignores_capacity_and_handles_null) {
     sample_list_destroy(&other);
 }
 
-TEST_F(SampleListTest, insert_range_places_source_entries) {
+TEST_F(SampleListTest, insert_range_places_source_entries)
+{
     SampleList* src = sample_list_new();
     for (Sample* s : {C, D, E}) sample_list_append(src, s);
     fill({A, B});
@@ -153,7 +164,8 @@ TEST_F(SampleListTest, insert_range_places_source_entries) {
     sample_list_destroy(&self);
 }
 
-TEST_F(SampleListTest, destroy_and_null_list) {
+TEST_F(SampleListTest, destroy_and_null_list)
+{
     SampleList* l = sample_list_new();
     sample_list_destroy(&l);
     EXPECT_EQ(l, nullptr);

@@ -12,7 +12,8 @@ namespace {
 // A Sample holding the given values; freed by the fixture-less helpers below.
 struct Owned {
     Sample* s;
-    explicit Owned(std::initializer_list<int32_t> values) : s(sample_new()) {
+    explicit Owned(std::initializer_list<int32_t> values) : s(sample_new())
+    {
         for (int32_t v : values) sample_insert(s, v, s->count);
     }
     explicit Owned(Sample* taken) : s(taken) {}
@@ -21,7 +22,8 @@ struct Owned {
     Owned& operator=(const Owned&) = delete;
 };
 
-std::vector<int32_t> values_of(const Sample* s) {
+std::vector<int32_t> values_of(const Sample* s)
+{
     std::vector<int32_t> out;
     for (int32_t i = 0; i < s->count; ++i) out.push_back(s->values[i]);
     return out;
@@ -29,14 +31,16 @@ std::vector<int32_t> values_of(const Sample* s) {
 
 using V = std::vector<int32_t>;
 
-TEST(Sample, new_sample_is_empty_with_32_zero_values) {
+TEST(Sample, new_sample_is_empty_with_32_zero_values)
+{
     Owned a{};
     EXPECT_EQ(a.s->count, 0);
     ASSERT_EQ(a.s->capacity, 32);
     for (int i = 0; i < 32; ++i) EXPECT_EQ(a.s->values[i], 0);
 }
 
-TEST(Sample, destroy_nulls_owner_and_ignores_null) {
+TEST(Sample, destroy_nulls_owner_and_ignores_null)
+{
     Sample* s = sample_new();
     sample_destroy(&s);
     EXPECT_EQ(s, nullptr);
@@ -44,7 +48,8 @@ TEST(Sample, destroy_nulls_owner_and_ignores_null) {
     sample_destroy(nullptr);
 }
 
-TEST(Sample, set_length_grows_exactly_and_keeps_storage_beyond_count) {
+TEST(Sample, set_length_grows_exactly_and_keeps_storage_beyond_count)
+{
     Owned a{};
     sample_set_length(a.s, 44100);
     EXPECT_EQ(a.s->count, 44100);
@@ -64,7 +69,8 @@ TEST(Sample, set_length_grows_exactly_and_keeps_storage_beyond_count) {
     EXPECT_EQ(b.s->count, 0);
 }
 
-TEST(Sample, reserve_reallocates_and_may_shrink) {
+TEST(Sample, reserve_reallocates_and_may_shrink)
+{
     Owned a{1, 2, 3, 4};
     sample_reserve(a.s, 2);
     EXPECT_EQ(a.s->capacity, 2);
@@ -76,7 +82,8 @@ TEST(Sample, reserve_reallocates_and_may_shrink) {
     EXPECT_EQ(a.s->values[4], 0);
 }
 
-TEST(Sample, insert_doubles_capacity_and_rejects_beyond_count) {
+TEST(Sample, insert_doubles_capacity_and_rejects_beyond_count)
+{
     Owned a{};
     for (int i = 0; i < 33; ++i) sample_insert(a.s, i, a.s->count);
     EXPECT_EQ(a.s->count, 33);
@@ -91,7 +98,8 @@ TEST(Sample, insert_doubles_capacity_and_rejects_beyond_count) {
     EXPECT_EQ(values_of(b.s), (V{9, 1, 8, 2, 3}));
 }
 
-TEST(Sample, insert_into_storage_less_sample_grows_to_32) {
+TEST(Sample, insert_into_storage_less_sample_grows_to_32)
+{
     Sample bare{0, 0, nullptr};
     sample_insert(&bare, 5, 0);
     ASSERT_EQ(bare.count, 1);
@@ -100,7 +108,8 @@ TEST(Sample, insert_into_storage_less_sample_grows_to_32) {
     std::free(bare.values);
 }
 
-TEST(Sample, get_set_remove_clear_respect_the_count) {
+TEST(Sample, get_set_remove_clear_respect_the_count)
+{
     Owned a{10, 20, 30};
     EXPECT_EQ(sample_get(a.s, 3), 0);
     EXPECT_EQ(sample_get(a.s, -1), 0);
@@ -115,7 +124,8 @@ TEST(Sample, get_set_remove_clear_respect_the_count) {
     EXPECT_EQ(values_of(a.s), (V{0, 0}));
 }
 
-TEST(Sample, move_handles_overlap_and_never_lengthens) {
+TEST(Sample, move_handles_overlap_and_never_lengthens)
+{
     struct Case {
         int32_t n, from, to;
         V expected;
@@ -123,8 +133,7 @@ TEST(Sample, move_handles_overlap_and_never_lengthens) {
     const Case cases[] = {
         {3, 0, 1, {1, 1, 2, 3, 5}},  // destination behind source: copied backwards
         {3, 1, 0, {2, 3, 4, 4, 5}},  // destination ahead: forwards
-        {0, 0, 0, {1, 2, 3, 4, 5}},
-        {-2, 0, 0, {1, 2, 3, 4, 5}},
+        {0, 0, 0, {1, 2, 3, 4, 5}},  {-2, 0, 0, {1, 2, 3, 4, 5}},
         {3, 3, 0, {1, 2, 3, 4, 5}},  // from + n > count: rejected
         {3, 0, 3, {1, 2, 3, 4, 5}},  // to + n > count: rejected
         {1, -1, 0, {1, 2, 3, 4, 5}},
@@ -132,12 +141,14 @@ TEST(Sample, move_handles_overlap_and_never_lengthens) {
     for (const Case& c : cases) {
         Owned a{1, 2, 3, 4, 5};
         sample_move(a.s, a.s, c.n, c.from, c.to);
-        EXPECT_EQ(values_of(a.s), c.expected) << "n=" << c.n << " from=" << c.from << " to=" << c.to;
+        EXPECT_EQ(values_of(a.s), c.expected)
+            << "n=" << c.n << " from=" << c.from << " to=" << c.to;
         EXPECT_EQ(a.s->count, 5);
     }
 }
 
-TEST(Sample, add_and_multiply_run_over_shorter_count_and_wrap) {
+TEST(Sample, add_and_multiply_run_over_shorter_count_and_wrap)
+{
     Owned dst{1, 2, 3, 4, 5};
     Owned src{10, 20, 30};
     sample_add(dst.s, src.s);
@@ -159,16 +170,16 @@ TEST(Sample, add_and_multiply_run_over_shorter_count_and_wrap) {
     EXPECT_EQ(values_of(m.s), (V{6, 0}));
 }
 
-TEST(Sample, shifts_use_low_five_bits_and_reject_above_32) {
+TEST(Sample, shifts_use_low_five_bits_and_reject_above_32)
+{
     struct Case {
         int32_t bits;
         V right, left;
     };
     const Case cases[] = {
-        {3, {-1, -2, 1}, {-8, -72, 80}},
-        {0, {-1, -9, 10}, {-1, -9, 10}},
-        {32, {-1, -9, 10}, {-1, -9, 10}},  // distance 0
-        {33, {-1, -9, 10}, {-1, -9, 10}},  // rejected
+        {3, {-1, -2, 1}, {-8, -72, 80}},   {0, {-1, -9, 10}, {-1, -9, 10}},
+        {32, {-1, -9, 10}, {-1, -9, 10}},   // distance 0
+        {33, {-1, -9, 10}, {-1, -9, 10}},   // rejected
         {-31, {-1, -5, 5}, {-2, -18, 20}},  // low five bits: 1
     };
     for (const Case& c : cases) {
@@ -181,7 +192,8 @@ TEST(Sample, shifts_use_low_five_bits_and_reject_above_32) {
     }
 }
 
-TEST(Sample, min_max_and_fit_range) {
+TEST(Sample, min_max_and_fit_range)
+{
     Owned a{10, 20, 30};
     EXPECT_EQ(sample_min(a.s), 10);
     EXPECT_EQ(sample_max(a.s), 30);
@@ -199,7 +211,8 @@ TEST(Sample, min_max_and_fit_range) {
     EXPECT_EQ(values_of(r.s), (V{100, 0}));
 }
 
-TEST(Sample, fit_range_of_flat_or_empty_sample_does_not_divide_by_zero) {
+TEST(Sample, fit_range_of_flat_or_empty_sample_does_not_divide_by_zero)
+{
     Owned flat{7, 7, 7};
     sample_fit_range(flat.s, -5, 5);
     EXPECT_EQ(values_of(flat.s), (V{-5, -5, -5}));
@@ -210,16 +223,17 @@ TEST(Sample, fit_range_of_flat_or_empty_sample_does_not_divide_by_zero) {
     EXPECT_EQ(sample_max(empty.s), 0);
 }
 
-TEST(Sample, reverse_and_rotations) {
+TEST(Sample, reverse_and_rotations)
+{
     struct Case {
         bool left;
         int32_t k;
         V expected;
     };
     const Case cases[] = {
-        {true, 1, {2, 3, 1}},   {true, 0, {1, 2, 3}},   {true, 4, {2, 3, 1}},
-        {true, -1, {3, 1, 2}},  {false, 1, {3, 1, 2}},  {false, 4, {3, 1, 2}},
-        {false, -1, {2, 3, 1}}, {false, 3, {1, 2, 3}},  {false, INT32_MIN, {3, 1, 2}},
+        {true, 1, {2, 3, 1}},   {true, 0, {1, 2, 3}},  {true, 4, {2, 3, 1}},
+        {true, -1, {3, 1, 2}},  {false, 1, {3, 1, 2}}, {false, 4, {3, 1, 2}},
+        {false, -1, {2, 3, 1}}, {false, 3, {1, 2, 3}}, {false, INT32_MIN, {3, 1, 2}},
     };
     for (const Case& c : cases) {
         Owned a{1, 2, 3};
@@ -241,7 +255,8 @@ TEST(Sample, reverse_and_rotations) {
     EXPECT_EQ(values_of(r.s), (V{4, 3, 2, 1}));
 }
 
-TEST(Sample, equal_copy_and_sub) {
+TEST(Sample, equal_copy_and_sub)
+{
     Owned a{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     Owned copy(sample_copy(a.s));
     ASSERT_NE(copy.s, nullptr);
@@ -266,13 +281,14 @@ TEST(Sample, equal_copy_and_sub) {
     EXPECT_EQ(sample_sub(a.s, 4, 2), nullptr);
 }
 
-TEST(Sample, insert_sample_places_grows_or_pads) {
+TEST(Sample, insert_sample_places_grows_or_pads)
+{
     struct Case {
         int32_t at;
         V expected;
     };
     const Case cases[] = {
-        {0, {8, 9, 1, 2, 3}}, {1, {1, 8, 9, 2, 3}}, {3, {1, 2, 3, 8, 9}},
+        {0, {8, 9, 1, 2, 3}}, {1, {1, 8, 9, 2, 3}},  {3, {1, 2, 3, 8, 9}},
         {4, {1, 2, 3, 0, 0}}, {-1, {1, 2, 3, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -287,7 +303,8 @@ TEST(Sample, insert_sample_places_grows_or_pads) {
     EXPECT_EQ(values_of(self.s), (V{1, 1, 2, 3, 2, 3}));
 }
 
-TEST(Sample, find_match_count_and_best_offset) {
+TEST(Sample, find_match_count_and_best_offset)
+{
     Owned a{1, 2, 3, 4};
     EXPECT_EQ(sample_find(a.s, 3, -7), 2);
     EXPECT_EQ(sample_find(a.s, 3, 3), -1);
@@ -314,19 +331,17 @@ TEST(Sample, find_match_count_and_best_offset) {
     EXPECT_EQ(sample_best_offset(rep.s, seven.s), 0);
 }
 
-TEST(Sample, resample_repeats_or_drops_values) {
+TEST(Sample, resample_repeats_or_drops_values)
+{
     struct Case {
         V in;
         int32_t n;
         V expected;
     };
     const Case cases[] = {
-        {{1, 2}, 4, {1, 1, 2, 2}},
-        {{1, 2, 3}, 4, {1, 2, 3, 3}},
-        {{1, 2, 3, 4}, 2, {1, 3}},
-        {{1, 2, 3, 4, 5, 6}, 4, {1, 2, 4, 5}},
-        {{1, 2, 3}, 1, {1}},
-        {{}, 3, {0, 0, 0}},
+        {{1, 2}, 4, {1, 1, 2, 2}}, {{1, 2, 3}, 4, {1, 2, 3, 3}},
+        {{1, 2, 3, 4}, 2, {1, 3}}, {{1, 2, 3, 4, 5, 6}, 4, {1, 2, 4, 5}},
+        {{1, 2, 3}, 1, {1}},       {{}, 3, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         Owned a{};
@@ -342,7 +357,8 @@ TEST(Sample, resample_repeats_or_drops_values) {
     EXPECT_EQ(same.s->count, 2);
 }
 
-TEST(Sample, resample_keeps_order_and_ends_for_many_sizes) {
+TEST(Sample, resample_keeps_order_and_ends_for_many_sizes)
+{
     for (int32_t count = 1; count <= 40; ++count) {
         for (int32_t n = 1; n <= 40; ++n) {
             if (n == count) continue;
@@ -362,7 +378,8 @@ TEST(Sample, resample_keeps_order_and_ends_for_many_sizes) {
     }
 }
 
-TEST(Sample, null_sample_is_rejected_everywhere) {
+TEST(Sample, null_sample_is_rejected_everywhere)
+{
     sample_reserve(nullptr, 4);
     sample_set_length(nullptr, 4);
     sample_set(nullptr, 1, 0);

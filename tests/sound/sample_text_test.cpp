@@ -12,19 +12,22 @@ namespace {
 using V = std::vector<int32_t>;
 using Bytes = std::string;
 
-Sample* make(const V& values) {
+Sample* make(const V& values)
+{
     Sample* s = sample_new();
     for (int32_t v : values) sample_insert(s, v, s->count);
     return s;
 }
 
-V values_of(const Sample* s) {
+V values_of(const Sample* s)
+{
     V out;
     for (int32_t i = 0; i < s->count; ++i) out.push_back(s->values[i]);
     return out;
 }
 
-std::string text_of(const V& values) {
+std::string text_of(const V& values)
+{
     Sample* s = make(values);
     char* t = sample_to_text(s);
     std::string out = t ? t : "(null)";
@@ -38,7 +41,8 @@ struct Read {
     bool null;
     V values;
 };
-Read from(const char* text) {
+Read from(const char* text)
+{
     Sample* s = sample_from_text(text);
     if (!s) return {true, {}};
     Read r{false, values_of(s)};
@@ -47,20 +51,23 @@ Read from(const char* text) {
 }
 
 // A memory-backed stream holding bytes.
-FILE* stream_of(const Bytes& bytes) {
+FILE* stream_of(const Bytes& bytes)
+{
     FILE* f = std::tmpfile();
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
     return f;
 }
-Bytes contents(FILE* f) {
+Bytes contents(FILE* f)
+{
     std::rewind(f);
     Bytes out;
     for (int c; (c = std::getc(f)) != EOF;) out += static_cast<char>(c);
     return out;
 }
 
-TEST(SampleText, writes_the_exact_form) {
+TEST(SampleText, writes_the_exact_form)
+{
     struct Case {
         V values;
         const char* expected;
@@ -75,7 +82,8 @@ TEST(SampleText, writes_the_exact_form) {
     EXPECT_EQ(sample_to_text(nullptr), nullptr);
 }
 
-TEST(SampleText, round_trips) {
+TEST(SampleText, round_trips)
+{
     const V cases[] = {{}, {5, -12, 0}, {INT32_MIN, -1, 0, 1, INT32_MAX}, V(1000, -7)};
     for (const V& values : cases) {
         const std::string text = text_of(values);
@@ -85,7 +93,8 @@ TEST(SampleText, round_trips) {
     }
 }
 
-TEST(SampleText, reads_loose_texts) {
+TEST(SampleText, reads_loose_texts)
+{
     struct Case {
         const char* text;
         bool null;
@@ -94,16 +103,16 @@ TEST(SampleText, reads_loose_texts) {
     const Case cases[] = {
         {"xx SMP { 2 , 7 , -8 }", false, {7, -8}},
         {"SMP{}\n", false, {}},
-        {"SMP{-2\n4\n5\n}", false, {4, 5}},      // the count's minus sign is skipped
-        {"SMP{3\n1\n- 2\n}", false, {1, 0, 2}},  // a lone minus gives 0
+        {"SMP{-2\n4\n5\n}", false, {4, 5}},       // the count's minus sign is skipped
+        {"SMP{3\n1\n- 2\n}", false, {1, 0, 2}},   // a lone minus gives 0
         {"SMP{2\n1\n2\n3\n4\n}", false, {1, 2}},  // values after the count are ignored
-        {"SMP{4294967297\n9\n}", false, {9}},    // the count wraps to 1
-        {"SMP{2\n4294967295\n", false, {-1}},    // fewer values than the count
+        {"SMP{4294967297\n9\n}", false, {9}},     // the count wraps to 1
+        {"SMP{2\n4294967295\n", false, {-1}},     // fewer values than the count
         {"SMP{5", false, {}},
         {"SMP{", false, {}},
-        {"SMP{2147483647\n1\n", false, {1}},     // a huge count reserves no more than the text holds
+        {"SMP{2147483647\n1\n", false, {1}},  // a huge count reserves no more than the text holds
         {"SM{1\n1\n}", true, {}},
-        {"SMP 1 2", true, {}},                   // no "{"
+        {"SMP 1 2", true, {}},  // no "{"
         {"", true, {}},
     };
     for (const Case& c : cases) {
@@ -114,7 +123,8 @@ TEST(SampleText, reads_loose_texts) {
     EXPECT_EQ(sample_from_text(nullptr), nullptr);
 }
 
-TEST(SampleText, reading_never_passes_the_terminating_zero) {
+TEST(SampleText, reading_never_passes_the_terminating_zero)
+{
     // Every prefix of a valid text, each in an exactly sized heap block so
     // that a sanitizer build catches any read beyond it.
     const std::string full = "SMP{3\n-5\n12\n0\n}\n";
@@ -131,7 +141,8 @@ TEST(SampleText, reading_never_passes_the_terminating_zero) {
     }
 }
 
-TEST(SampleRaw, reads_8_and_16_bit_forms) {
+TEST(SampleRaw, reads_8_and_16_bit_forms)
+{
     struct Case {
         Bytes bytes;
         int32_t bits;
@@ -145,7 +156,11 @@ TEST(SampleRaw, reads_8_and_16_bit_forms) {
         {Bytes("\x80\x00", 2), 16, 'b', 'u', {0}},
         {Bytes("\xFF\x80\x7F", 3), 8, 'l', 's', {-256, -32768, 32512}},
         {Bytes("\x80\x00\xFF", 3), 8, 'b', 'u', {0, -32768, 32512}},
-        {Bytes("\x01\x02\x03\x04\x05", 5), 16, 'l', 's', {0x0201, 0x0403}},  // last odd byte dropped
+        {Bytes("\x01\x02\x03\x04\x05", 5),
+         16,
+         'l',
+         's',
+         {0x0201, 0x0403}},  // last odd byte dropped
         {Bytes(), 16, 'l', 's', {}},
     };
     for (const Case& c : cases) {
@@ -159,7 +174,8 @@ TEST(SampleRaw, reads_8_and_16_bit_forms) {
     }
 }
 
-TEST(SampleRaw, read_grows_by_doubling_and_rejects_bad_arguments) {
+TEST(SampleRaw, read_grows_by_doubling_and_rejects_bad_arguments)
+{
     FILE* f = stream_of(Bytes(3000, '\x01'));
     Sample* s = sample_read_raw(f, 8, 'l', 's');
     ASSERT_NE(s, nullptr);
@@ -176,7 +192,8 @@ TEST(SampleRaw, read_grows_by_doubling_and_rejects_bad_arguments) {
     std::fclose(f);
 }
 
-TEST(SampleRaw, writes_clipped_values_in_either_order) {
+TEST(SampleRaw, writes_clipped_values_in_either_order)
+{
     struct Case {
         V values;
         int32_t bits;
@@ -204,7 +221,8 @@ TEST(SampleRaw, writes_clipped_values_in_either_order) {
     sample_write_raw(nullptr, stdout, 16, 'l');
 }
 
-TEST(SampleRaw, eight_bit_round_trip_scales_by_256) {
+TEST(SampleRaw, eight_bit_round_trip_scales_by_256)
+{
     Sample* s = make({-3, 0, 5});
     FILE* f = std::tmpfile();
     sample_write_raw(s, f, 8, 'l');

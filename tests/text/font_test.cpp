@@ -89,8 +89,9 @@ TEST(font, codes_before_or_past_the_sheet_draw_nothing)
 TEST(font, cells_are_clipped_to_the_target)
 {
     TestFont test(8, 8, 16, 8);
-    const int32_t positions[][2] = {{0, 0},  {-3, 0},  {0, -5}, {-7, -7}, {-8, 0},   {0, -8},   {17, 0},
-                                    {24, 0}, {17, 13}, {25, 0}, {0, 16},  {-100, 3}, {INT32_MAX, 0}, {INT32_MIN, INT32_MIN}};
+    const int32_t positions[][2] = {
+        {0, 0},  {-3, 0},  {0, -5}, {-7, -7}, {-8, 0},   {0, -8},        {17, 0},
+        {24, 0}, {17, 13}, {25, 0}, {0, 16},  {-100, 3}, {INT32_MAX, 0}, {INT32_MIN, INT32_MIN}};
     for (const auto& p : positions) {
         ImageOwner drawn(25, 16, 0x99), expected(25, 16, 0x99);
         font_draw_char(test.get(), 65, p[0], p[1], drawn.get());
@@ -105,7 +106,8 @@ TEST(font, a_cell_past_the_right_edge_of_the_sheet_is_cut_not_continued)
     // only 4 columns; the band below is not used.
     TestFont test(6, 6, 10, 3, 4);
     for (int32_t y = 0; y < 6; ++y)
-        for (int32_t x = 60; x < 64; ++x) image_put_pixel(test.get()->glyphs, x, y, 0xE00000u | uint32_t(y << 8 | x));
+        for (int32_t x = 60; x < 64; ++x)
+            image_put_pixel(test.get()->glyphs, x, y, 0xE00000u | uint32_t(y << 8 | x));
     ImageOwner target(6, 6, 0x77);
     font_draw_char(test.get(), 10, 0, 0, target.get());
     for (int32_t y = 0; y < 6; ++y)
@@ -136,7 +138,10 @@ TEST(font, string_stops_at_newline_and_high_bytes_take_a_cell_but_draw_nothing)
     for (int32_t x = 8; x < 40; ++x) EXPECT_EQ(image_get_pixel(target.get(), x, 0), 0u) << x;
 
     ImageOwner high(40, 4);
-    font_draw_string(test.get(), "C\x80\xFF" "D", 2, 0, high.get());
+    font_draw_string(test.get(),
+                     "C\x80\xFF"
+                     "D",
+                     2, 0, high.get());
     EXPECT_EQ(code_at(high.get(), 2, 0), 'C');
     for (int32_t x = 6; x < 14; ++x) EXPECT_EQ(image_get_pixel(high.get(), x, 0), 0u) << x;
     EXPECT_EQ(code_at(high.get(), 14, 0), 'D');
@@ -162,7 +167,8 @@ TEST(font, hex_forms_draw_upper_case_digits_most_significant_first)
         c.draw(target.get());
         EXPECT_EQ(image_get_pixel(target.get(), 0, 0), 0u);
         std::string drawn;
-        for (size_t i = 0; i < c.digits.size(); ++i) drawn += char(code_at(target.get(), 4 + 4 * int32_t(i), 0));
+        for (size_t i = 0; i < c.digits.size(); ++i)
+            drawn += char(code_at(target.get(), 4 + 4 * int32_t(i), 0));
         EXPECT_EQ(drawn, c.digits);
         EXPECT_EQ(image_get_pixel(target.get(), 4 + 4 * int32_t(c.digits.size()), 0), 0u);
     }

@@ -38,7 +38,8 @@ constexpr uint32_t sheet_value(int32_t code, int32_t lx, int32_t ly)
 // bands, and extra_columns blank columns at the right.
 struct TestFont {
     Font* font;
-    TestFont(int32_t w, int32_t h, int32_t per_band, int32_t bands, int32_t extra_columns = 0) : font(font_new())
+    TestFont(int32_t w, int32_t h, int32_t per_band, int32_t bands, int32_t extra_columns = 0)
+        : font(font_new())
     {
         font->glyph_width = w;
         font->glyph_height = h;
@@ -62,4 +63,3 @@ inline int32_t code_at(const Image* target, int32_t x, int32_t y)
     if (p == 0 || (p & 0xFFFF) != 1) return -1;
     return int32_t(p >> 16) - 1;
 }
-

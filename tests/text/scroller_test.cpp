@@ -4,8 +4,8 @@
 
 #include <climits>
 #include <cstring>
-#include <string>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "glyph_sheet.hpp"
@@ -110,8 +110,9 @@ TEST_P(scroller_steps, move_the_offset_and_whole_characters)
 
 INSTANTIATE_TEST_SUITE_P(
     cases, scroller_steps,
-    testing::Values(StepCase{4, 0, 0, {{4, 0}, {0, 1}, {4, 1}, {0, 2}}}, StepCase{20, 0, 0, {{4, 2}, {0, 5}}},
-                    StepCase{-1, 0, 0, {{7, 11}, {6, 11}}}, StepCase{-8, 0, 10, {{8, 8}, {0, 8}, {8, 6}}},
+    testing::Values(StepCase{4, 0, 0, {{4, 0}, {0, 1}, {4, 1}, {0, 2}}},
+                    StepCase{20, 0, 0, {{4, 2}, {0, 5}}}, StepCase{-1, 0, 0, {{7, 11}, {6, 11}}},
+                    StepCase{-8, 0, 10, {{8, 8}, {0, 8}, {8, 6}}},
                     StepCase{0, 3, 4, {{3, 4}, {3, 4}}}, StepCase{8, 0, 11, {{0, 0}}},
                     StepCase{-20, 0, 0, {{4, 9}}}, StepCase{1, 7, 11, {{0, 0}}},
                     StepCase{INT32_MAX, 7, 0, {{6, 4}}}, StepCase{INT32_MIN, 0, 0, {{8, 7}}}));
@@ -126,7 +127,8 @@ TEST(scroller, steps_move_the_text_by_exactly_the_speed)
     scroller_set_text(s.get(), "seven!!", font.get(), strip.get());
     const int64_t period = 7 * 5;
     int64_t expected = 0;
-    const int32_t speeds[] = {1, 3, 5, 6, 34, 35, 36, -1, -4, -5, -6, -35, -36, 0, 2, -70, 71, INT32_MAX, INT32_MIN, -3};
+    const int32_t speeds[] = {1,  3,   5,   6, 34, 35,  36, -1,        -4,        -5,
+                              -6, -35, -36, 0, 2,  -70, 71, INT32_MAX, INT32_MIN, -3};
     for (int32_t speed : speeds) {
         s->speed = speed;
         scroller_step(s.get());
@@ -145,7 +147,8 @@ TEST(scroller, a_short_text_repeats_across_41_cells_of_a_wide_target)
     ScrollerOwner s;
     scroller_set_text(s.get(), "XYZ", font.get(), strip.get());
     scroller_draw(s.get());
-    for (int32_t k = 0; k < 40; ++k) ASSERT_EQ(code_at(strip.get(), 8 * k, 0), "XYZ"[k % 3]) << "cell " << k;
+    for (int32_t k = 0; k < 40; ++k)
+        ASSERT_EQ(code_at(strip.get(), 8 * k, 0), "XYZ"[k % 3]) << "cell " << k;
     EXPECT_EQ(s->cursor->position, 0);
     EXPECT_EQ(s->cursor->step, 1);
 
@@ -213,7 +216,8 @@ TEST(scroller, set_text_restarts_the_text_but_keeps_speed_and_offset)
     s->speed = 4;
     s->x = 9;
     s->y = 9;
-    for (int i = 0; i < 11; ++i) scroller_step(s.get());  // 44 px with 6-px cells: position 7, offset 2
+    for (int i = 0; i < 11; ++i)
+        scroller_step(s.get());  // 44 px with 6-px cells: position 7, offset 2
     ASSERT_EQ(s->cursor->position, 7);
     scroller_set_text(s.get(), "hello", font.get(), strip.get());
     EXPECT_EQ(s->speed, 4);

@@ -40,7 +40,8 @@ int main(int argc, char** argv)
 {
     const std::string how = argc == 4 ? argv[1] : "";
     if (how != "console-c" && how != "console-break" && how != "explorer") {
-        std::fprintf(stderr, "usage: start_as console-c|console-break|explorer PROGRAM STATUS_FILE\n");
+        std::fprintf(stderr,
+                     "usage: start_as console-c|console-break|explorer PROGRAM STATUS_FILE\n");
         return 1;
     }
     std::string command = std::string("\"") + argv[2] + "\"";

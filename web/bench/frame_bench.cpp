@@ -49,11 +49,13 @@ int main()
     static std::vector<uint32_t> copy(size_t(frame->width) * size_t(frame->height));
     const size_t bytes = copy.size() * 4;
     uint8_t fill = 0;
-    const double floor_us = median_us([&] {
-        std::memset(frame->pixels, ++fill, bytes);
-        std::memcpy(copy.data(), frame->pixels, bytes);
-        sink = sink + copy[fill];  // every round's copy is read
-    }, 20);
+    const double floor_us = median_us(
+        [&] {
+            std::memset(frame->pixels, ++fill, bytes);
+            std::memcpy(copy.data(), frame->pixels, bytes);
+            sink = sink + copy[fill];  // every round's copy is read
+        },
+        20);
     report("floor_clear_and_copy_320x240", floor_us, floor_us);
 
     balls_start();
