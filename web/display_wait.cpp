@@ -12,6 +12,8 @@
 
 namespace {
 
+// The bodies are JavaScript, which clang-format would lay out as C++.
+// clang-format off
 EM_JS(void, present_begins, (), {
     if (Module["onPresentStart"]) Module["onPresentStart"](performance.now());
 });
@@ -22,11 +24,12 @@ EM_ASYNC_JS(double, wait_for_frame, (double when_ms), {
     if (Module["onPresent"]) Module["onPresent"](performance.now());
     let time;
     do {
-        time = await new Promise(resolve = > requestAnimationFrame(resolve));
+        time = await new Promise(resolve => requestAnimationFrame(resolve));
     } while (time < when_ms);
     if (Module["onFrame"]) Module["onFrame"](performance.now());
     return time;
 });
+// clang-format on
 
 constexpr double NANOSECONDS_PER_MS = 1e6;
 
