@@ -185,6 +185,11 @@ class EndingSignals : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The demo leaves a signal it was started with ignored alone, and a
+        // runner started in the background of a shell without job control
+        // hands its programs SIGINT ignored: these cases start from the
+        // default, whoever started them.
+        for (const SignalCase& c : signal_cases) signal(c.number, SIG_DFL);
         ASSERT_TRUE(keyboard_catch_signals());
         exit_request = 0;
         drain_events();
