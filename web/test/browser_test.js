@@ -8,7 +8,7 @@
 const fs = require("fs");
 const path = require("path");
 const { execFileSync } = require("child_process");
-const { serve, launch, sleep, until, canvasPpm, press } = require("./harness.js");
+const { serve, launch, sleep, until, canvasPpm, press, Failure, check, overlayText, accepts } = require("./harness.js");
 
 const [site, shotcheck, gfx, shots] = process.argv.slice(2);
 if (!shots) {
@@ -16,11 +16,6 @@ if (!shots) {
   process.exit(64);
 }
 fs.mkdirSync(shots, { recursive: true });
-
-class Failure extends Error {}
-function check(condition, why) {
-  if (!condition) throw new Failure(why);
-}
 
 // Saves the canvas as SHOTS/NAME.ppm and returns its path and bytes.
 async function shot(page, name) {
@@ -31,15 +26,7 @@ async function shot(page, name) {
 }
 
 // Runs the desktop checker; true when it accepts the picture.
-function accepted(kind, file) {
-  try {
-    execFileSync(shotcheck, [kind, file], { stdio: ["ignore", "pipe", "pipe"] });
-    return true;
-  } catch (error) {
-    console.error(String(error.stderr || error.message).trim());
-    return false;
-  }
-}
+const accepted = (kind, file) => accepts(shotcheck, kind, file);
 
 function brightness(file) {
   return Number(execFileSync(shotcheck, ["brightness", file]).toString().trim());
@@ -133,9 +120,6 @@ function watchKeys() {
     window.keyLog.push([event.key, event.defaultPrevented]);
   });
 }
-
-const overlayText = (page) =>
-  page.evaluate(() => (document.getElementById("overlay").hidden ? "" : document.getElementById("message").textContent));
 
 async function partsAndSound(browser, url) {
   const page = await browser.newPage();

@@ -1,9 +1,10 @@
-// Shared by the browser test and the measuring script: serves the built
+// Shared by the browser tests and the measuring scripts: serves the built
 // page on the loopback address, starts the system's Chromium headless through
-// puppeteer-core, and reads the demo's canvas.
+// puppeteer-core, reads the demo's canvas, and the tests' own helpers.
 "use strict";
 const fs = require("fs");
 const path = require("path");
+const { execFileSync } = require("child_process");
 const { serve } = require("../serve.js");
 
 // puppeteer-core is installed by browser-test (npm ci) into the folder that
@@ -69,4 +70,26 @@ async function press(page, key) {
   await page.keyboard.up(key);
 }
 
-module.exports = { serve, launch, sleep, until, canvasPpm, press };
+// A test's own failure: printed as its message alone, without a stack.
+class Failure extends Error {}
+function check(condition, why) {
+  if (!condition) throw new Failure(why);
+}
+
+// The text the page's overlay shows, "" while it is hidden.
+const overlayText = (page) =>
+  page.evaluate(() => (document.getElementById("overlay").hidden ? "" : document.getElementById("message").textContent));
+
+// Runs the desktop end-to-end tests' picture checker on a screenshot; true
+// when it accepts the picture as the part KIND (its reason goes to stderr).
+function accepts(shotcheck, kind, file) {
+  try {
+    execFileSync(shotcheck, [kind, file], { stdio: ["ignore", "pipe", "pipe"] });
+    return true;
+  } catch (error) {
+    console.error(String(error.stderr || error.message).trim());
+    return false;
+  }
+}
+
+module.exports = { serve, launch, sleep, until, canvasPpm, press, Failure, check, overlayText, accepts };

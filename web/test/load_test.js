@@ -10,21 +10,13 @@
 const fs = require("fs");
 const path = require("path");
 const crypto = require("crypto");
-const { serve, launch, until } = require("./harness.js");
+const { serve, launch, until, Failure, check, overlayText } = require("./harness.js");
 
 const [site, data] = process.argv.slice(2);
 if (!data) {
   console.error("usage: node load_test.js SITE DATA");
   process.exit(64);
 }
-
-class Failure extends Error {}
-function check(condition, why) {
-  if (!condition) throw new Failure(why);
-}
-
-const overlayText = (page) =>
-  page.evaluate(() => (document.getElementById("overlay").hidden ? "" : document.getElementById("message").textContent));
 
 // Each case in a context of its own: no service worker or cache of another.
 async function withPage(browser, fn) {

@@ -11,8 +11,7 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { execFileSync } = require("child_process");
-const { serve, launch, sleep, until, canvasPpm, press } = require("./harness.js");
+const { serve, launch, sleep, until, canvasPpm, press, Failure, check, overlayText, accepts } = require("./harness.js");
 
 const [site, shotcheck, shots] = process.argv.slice(2);
 if (!shots) {
@@ -21,26 +20,12 @@ if (!shots) {
 }
 fs.mkdirSync(shots, { recursive: true });
 
-class Failure extends Error {}
-function check(condition, why) {
-  if (!condition) throw new Failure(why);
-}
-
 // True when the desktop checker accepts the canvas as the part KIND.
 async function showing(page, kind) {
   const file = path.join(shots, `${kind}.ppm`);
   fs.writeFileSync(file, await canvasPpm(page));
-  try {
-    execFileSync(shotcheck, [kind, file], { stdio: ["ignore", "pipe", "pipe"] });
-    return true;
-  } catch (error) {
-    console.error(String(error.stderr || error.message).trim());
-    return false;
-  }
+  return accepts(shotcheck, kind, file);
 }
-
-const overlayText = (page) =>
-  page.evaluate(() => (document.getElementById("overlay").hidden ? "" : document.getElementById("message").textContent));
 
 const running = (page, frames = 30) => until("presents", 15000, () => page.evaluate((n) => window.qiroFrames.length > n, frames));
 
