@@ -58,7 +58,7 @@ bool step_luminance(Track* track, float value)
 }
 
 // A red transition: a step of more than FLASH_RED_STEP from the extreme,
-// against the last direction, whose redder end is a saturated red.
+// against the last direction, to or from a saturated red.
 bool step_red(Track* track, float value, bool saturated)
 {
     if (track->direction > 0) {
@@ -67,14 +67,16 @@ bool step_red(Track* track, float value, bool saturated)
             track->saturated = saturated;
             return false;
         }
-        if (track->extreme - value <= float(FLASH_RED_STEP) || !track->saturated) return false;
+        if (track->extreme - value <= float(FLASH_RED_STEP) || !(saturated || track->saturated))
+            return false;
     } else {
         if (value <= track->extreme) {
             track->extreme = value;
             track->saturated = saturated;
             return false;
         }
-        if (value - track->extreme <= float(FLASH_RED_STEP) || !saturated) return false;
+        if (value - track->extreme <= float(FLASH_RED_STEP) || !(saturated || track->saturated))
+            return false;
     }
     track->direction = int8_t(-track->direction);
     track->extreme = value;

@@ -10,7 +10,7 @@
 // the frame where its value has moved far enough from the last extreme
 // against the direction of its previous transition (a luminance step of at
 // least FLASH_GENERAL_STEP with the darker end below FLASH_DARK_LIMIT; a red
-// step of more than FLASH_RED_STEP whose redder end is a saturated red). Two
+// step of more than FLASH_RED_STEP to or from a saturated red). Two
 // transitions make a flash. What counts is the area that flashes together:
 // pixels that make a transition the same way (up, or down) in the same
 // frame. For every placement of a field-sized rectangle in the picture, a

@@ -166,7 +166,8 @@ int main(int argc, char** argv)
 {
     Run run;
     run.frames = CAPTURE_CYCLE_FRAMES;
-    if (argc > 2 || (argc == 2 && (!std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help")))) {
+    if (argc > 2 ||
+        (argc == 2 && (!std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help")))) {
         std::fprintf(argc > 2 ? stderr : stdout, "%s\n", USAGE);
         return argc > 2 ? 2 : 0;
     }
@@ -175,8 +176,8 @@ int main(int argc, char** argv)
                      int(CAPTURE_CYCLE_FRAMES), argv[1]);
         return 2;
     }
-    run.analysis = flash_new(SCREEN_WIDTH, SCREEN_HEIGHT, FIELD_WIDTH, FIELD_HEIGHT,
-                             FRAMES_PER_SECOND);
+    run.analysis =
+        flash_new(SCREEN_WIDTH, SCREEN_HEIGHT, FIELD_WIDTH, FIELD_HEIGHT, FRAMES_PER_SECOND);
     if (!run.analysis) {
         std::fprintf(stderr, "flashcheck: out of memory\n");
         return 2;
