@@ -80,6 +80,13 @@ TEST_P(FlashSequence, counts_the_flashes_of_the_area_changing_together)
     EXPECT_EQ(flash_frame_passes(most), c.general <= 3 && c.red <= 3);
 }
 
+// The whole picture in colour on for the first half of each period, off for
+// the second.
+Painter whole(uint32_t on, uint32_t off, int32_t hertz)
+{
+    return [=](int32_t t, int32_t, int32_t) { return on_at(t, hertz) ? on : off; };
+}
+
 // A square of side pixels at the picture's centre, on at hertz.
 Painter square(int32_t side, int32_t hertz)
 {
@@ -94,42 +101,32 @@ INSTANTIATE_TEST_SUITE_P(
     Sequences, FlashSequence,
     testing::Values(
         // Black and white over the whole picture: 8, 6 and 4 changes a second.
-        Case{"full_screen_4hz", [](int32_t t, int32_t, int32_t) { return on_at(t, 4) ? WHITE : BLACK; },
-             4, 0},
-        Case{"full_screen_3hz", [](int32_t t, int32_t, int32_t) { return on_at(t, 3) ? WHITE : BLACK; },
-             3, 0},
-        Case{"full_screen_2hz", [](int32_t t, int32_t, int32_t) { return on_at(t, 2) ? WHITE : BLACK; },
-             2, 0},
+        Case{"full_screen_4hz", whole(WHITE, BLACK, 4), 4, 0},
+        Case{"full_screen_3hz", whole(WHITE, BLACK, 3), 3, 0},
+        Case{"full_screen_2hz", whole(WHITE, BLACK, 2), 2, 0},
         // Black to white in one second and back in the next: one change each way.
         Case{"slow_fade",
              [](int32_t t, int32_t, int32_t) {
-                 return grey(uint32_t(t < RATE ? t * 255 / (RATE - 1) : (2 * RATE - 1 - t) * 255 / (RATE - 1)));
+                 return grey(uint32_t(t < RATE ? t * 255 / (RATE - 1)
+                                               : (2 * RATE - 1 - t) * 255 / (RATE - 1)));
              },
              1, 0},
         // Luminance 0.30 and 0.38 at 10 Hz: a step of less than 0.1.
-        Case{"flicker_under_a_tenth", [](int32_t t, int32_t, int32_t) { return grey(on_at(t, 10) ? 149 : 166); },
-             0, 0},
+        Case{"flicker_under_a_tenth", whole(grey(149), grey(166), 10), 0, 0},
         // 0.83 and 1.0 at 4 Hz: the darker side is not below 0.8; 0.79 is.
-        Case{"bright_flicker_above_0_8", [](int32_t t, int32_t, int32_t) { return on_at(t, 4) ? WHITE : grey(235); },
-             0, 0},
-        Case{"bright_flicker_from_0_79", [](int32_t t, int32_t, int32_t) { return on_at(t, 4) ? WHITE : grey(230); },
-             4, 0},
+        Case{"bright_flicker_above_0_8", whole(WHITE, grey(235), 4), 0, 0},
+        Case{"bright_flicker_from_0_79", whole(WHITE, grey(230), 4), 4, 0},
         // Saturated red and a grey of the same luminance (0.2126 and 0.2122)
         // at 4 Hz: red flashes only.
-        Case{"saturated_red_4hz", [](int32_t t, int32_t, int32_t) { return on_at(t, 4) ? RED : grey(127); },
-             0, 4},
-        Case{"saturated_red_2hz", [](int32_t t, int32_t, int32_t) { return on_at(t, 2) ? RED : grey(127); },
-             0, 2},
+        Case{"saturated_red_4hz", whole(RED, grey(127), 4), 0, 4},
+        Case{"saturated_red_2hz", whole(RED, grey(127), 2), 0, 2},
         // Pink (R / (R + G + B) = 0.797) and black: bright, but no saturated red.
-        Case{"pink_4hz", [](int32_t t, int32_t, int32_t) { return on_at(t, 4) ? 0xff6464u : BLACK; },
-             4, 0},
+        Case{"pink_4hz", whole(0xff6464u, BLACK, 4), 4, 0},
         // Dark red (saturated, red value 41) and pink (238): the step
         // involves a saturated red at its lower end.
-        Case{"dark_red_and_pink_4hz", [](int32_t t, int32_t, int32_t) { return on_at(t, 4) ? 0xff6464u : 0x640000u; },
-             4, 4},
+        Case{"dark_red_and_pink_4hz", whole(0xff6464u, 0x640000u, 4), 4, 4},
         // Red values 320 and 306: a red step of less than 20.
-        Case{"red_flicker_under_20", [](int32_t t, int32_t, int32_t) { return on_at(t, 10) ? RED : 0xfa0000u; },
-             0, 0},
+        Case{"red_flicker_under_20", whole(RED, 0xfa0000u, 10), 0, 0},
         // An 8 × 8 square is less than a quarter of the field (64 of 300
         // pixels); a 9 × 9 one is more (81).
         Case{"small_square_4hz", square(8, 4), 0, 0},
@@ -137,13 +134,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A 2 × 2 checkerboard swapping at 4 Hz: half the pixels go up while
         // the other half go down, each half over a quarter of any field.
         Case{"checkerboard_4hz",
-             [](int32_t t, int32_t x, int32_t y) { return ((x / 2 + y / 2) % 2 == 0) == on_at(t, 4) ? WHITE : BLACK; },
+             [](int32_t t, int32_t x, int32_t y) {
+                 return ((x / 2 + y / 2) % 2 == 0) == on_at(t, 4) ? WHITE : BLACK;
+             },
              4, 0},
         // A white bar 4 pixels wide crossing the picture 4 pixels a frame,
         // again and again: every pixel under its path flashes 4 times a
         // second, but only a 4-pixel column of a field changes at once.
         Case{"bright_bar_moving_across",
-             [](int32_t t, int32_t x, int32_t) { return (x - 4 * t % WIDTH + WIDTH) % WIDTH < 4 ? WHITE : BLACK; },
+             [](int32_t t, int32_t x, int32_t) {
+                 return (x - 4 * t % WIDTH + WIDTH) % WIDTH < 4 ? WHITE : BLACK;
+             },
              0, 0}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
