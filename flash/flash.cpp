@@ -191,7 +191,7 @@ FlashAnalysis* flash_new(int32_t width, int32_t height, int32_t field_width, int
     a->height = height;
     a->field_width = std::min(field_width, width);
     a->field_height = std::min(field_height, height);
-    a->second = rate == 64 ? ~uint64_t(0) : (uint64_t(1) << rate) - 1;
+    a->second = rate == FLASH_MAX_RATE ? ~uint64_t(0) : (uint64_t(1) << rate) - 1;
     const size_t placements =
         size_t(width - a->field_width + 1) * size_t(height - a->field_height + 1);
     try {
