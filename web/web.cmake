@@ -104,13 +104,15 @@ function(qiro_web_finish)
     -sMIN_CHROME_VERSION=85 -sMIN_FIREFOX_VERSION=79 -sMIN_SAFARI_VERSION=150000)
   add_dependencies(qirodemo page)
 
-  # The service worker, named after the contents of every file it keeps:
-  # written again whenever the program or a page file changes.
+  # The service worker, named after the contents of every file it keeps,
+  # each listed with its hash: written again whenever the program or a page
+  # file changes. The page gets the absolute addresses of link previews from
+  # the home page (QIRO_HOMEPAGE; none when it is empty).
   set(site_files index.html style.css page.js manifest.webmanifest qirodemo.js qirodemo.wasm
       icons/qirodemo-32.png icons/qirodemo-64.png icons/qirodemo-256.png)
   add_custom_command(OUTPUT ${QIRO_WEB_SITE}/sw.js ${QIRO_WEB_SITE}/index.html
     COMMAND ${CMAKE_COMMAND} -DSITE=${QIRO_WEB_SITE} -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js.in
-            -DPAGE=${PROJECT_SOURCE_DIR}/web/index.html
+            -DPAGE=${PROJECT_SOURCE_DIR}/web/index.html -DHOMEPAGE=${QIRO_HOMEPAGE}
             "-DFILES=${site_files}" -P ${PROJECT_SOURCE_DIR}/web/site_version.cmake
     VERBATIM
     DEPENDS qirodemo ${page_outputs} ${PROJECT_SOURCE_DIR}/web/sw.js.in ${PROJECT_SOURCE_DIR}/web/index.html
