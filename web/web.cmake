@@ -146,6 +146,14 @@ function(qiro_web_finish)
               ${CMAKE_BINARY_DIR}/viewer-shots
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(web_viewer PROPERTIES TIMEOUT 400)
+    # The service worker on a host: two builds at two paths of one origin,
+    # a redirected index.html and a stale file, each played offline with
+    # the origin closed.
+    add_test(NAME web_offline
+      COMMAND ${PROJECT_SOURCE_DIR}/web/test/browser-test --offline ${QIRO_WEB_SITE} ${QIRO_SHOTCHECK}
+              ${CMAKE_BINARY_DIR}/offline-shots
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(web_offline PROPERTIES TIMEOUT 300)
     # The pictures and sounds made in the browser against the native
     # build's (beside its shotcheck unless named), and the load failures.
     set(QIRO_NATIVE_DATA "" CACHE PATH "A native build's folder holding gfx/ and snd/ (default: shotcheck's)")

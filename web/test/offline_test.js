@@ -141,9 +141,17 @@ const styles = (page) =>
     });
   });
 
-// The start screen, once the generators have written their files.
+// Content-Security-Policy violations on any load: reported by the page's
+// documents and on the console.
+const violations = [];
+
+// The start screen, once the generators have written their files (a
+// violation of the page's policy fails at once).
 async function startScreen(page, what) {
-  await until(`the start screen (${what})`, 20000, async () => /start/.test(await overlayText(page)));
+  await until(`the start screen (${what})`, 20000, async () => {
+    check(violations.length === 0, `Content-Security-Policy violations (${what}): ${violations.join("; ")}`);
+    return /start/.test(await overlayText(page));
+  });
   await until(`the generators (${what})`, 20000, () => page.evaluate(() => document.getElementById("progress").hidden));
 }
 
@@ -186,8 +194,6 @@ const cacheNames = (page) => page.evaluate(() => caches.keys());
   const browser = await launch();
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
-  // Content-Security-Policy violations, on every load.
-  const violations = [];
   await page.exposeFunction("qiroViolation", (text) => violations.push(text));
   await page.evaluateOnNewDocument(() => {
     document.addEventListener("securitypolicyviolation", (event) =>
