@@ -20,7 +20,8 @@
 //   - A stale qirodemo.js (the old build's) during a new build's install: the
 //     install fails, the old copy goes on playing; once the host is right the
 //     next visit installs the new build, whose activation deletes only that
-//     path's old cache: the other paths still play offline.
+//     path's old caches (an earlier worker's among them): the other paths
+//     still play offline.
 // Prints one "ok:" line per case and exits 0, or "FAIL: ..." and exits 1.
 "use strict";
 const crypto = require("crypto");
@@ -282,12 +283,21 @@ const cacheNames = (page) => page.evaluate(() => caches.keys());
     await plays(page, "index.html redirected");
     console.log("ok: with .../index.html redirected to .../, a second visit to .../index.html plays");
 
-    // /s/: the first build, then the second with a stale qirodemo.js.
+    // /s/: the first build, then the second with a stale qirodemo.js. Caches
+    // named as earlier workers named them ("qirodemo-" and a version) are
+    // there already: the one holding /s/'s page is /s/'s own and goes, the
+    // other stays.
+    await page.evaluate(async (own, other) => {
+      await (await caches.open("qirodemo-0123456789abcdef")).put(own, new Response("an earlier build"));
+      await (await caches.open("qirodemo-fedcba9876543210")).put(other, new Response("an earlier build"));
+    }, `${base()}/s/`, `${base()}/elsewhere/`);
     await page.goto(`${base()}/s/`);
     await installed(page, `${base()}/s/`, files);
     const sOne = `qirodemo ${base()}/s/ ${workerVersion(oneWorker)}`;
     const sTwo = `qirodemo ${base()}/s/ ${workerVersion(twoWorker)}`;
-    check((await cacheNames(page)).includes(sOne), `no cache ${sOne}: ${(await cacheNames(page)).join(", ")}`);
+    const first = await cacheNames(page);
+    check(first.includes(sOne) && !first.includes("qirodemo-0123456789abcdef") && first.includes("qirodemo-fedcba9876543210"),
+          `the caches after the first visit to /s/: ${first.join(", ")}`);
     origin.s = "two";
     origin.stale = true;
     const outcome = await page.evaluate(async () => {
