@@ -11,6 +11,7 @@
 // mode does not cover the service worker's own fetches).
 //   - A first visit: every file goes over the wire once, the service worker's
 //     fetches included (it fills its cache through the HTTP cache).
+//   - Link previews name absolute addresses.
 //   - Both builds, once visited, play offline, each with its own page; every
 //     request the page made online is answered from the cache, and the page
 //     looks as it did online (the computed styles of every element); no
@@ -216,6 +217,10 @@ const cacheNames = (page) => page.evaluate(() => caches.keys());
       online.one = await styles(page);
     });
     check((await page.title()) === "QIRODEMO", `the first build's page is "${await page.title()}"`);
+    // Link previews need absolute addresses, or none.
+    const previews = await page.evaluate(() => [...document.querySelectorAll('meta[property="og:url"], meta[property="og:image"]')]
+      .map((meta) => meta.content));
+    check(previews.every((address) => /^https?:\/\/[^/]+\//.test(address)), `link preview addresses not absolute: ${previews.join(", ")}`);
     await sleep(500);
     const sent = new Map();
     for (const { path: name, status: code, bytes } of origin.log) {
