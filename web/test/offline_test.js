@@ -63,7 +63,8 @@ function secondBuild(from, to) {
 
 // The host: /one/ and /two/ are the builds, /s/ is whichever build `s` names,
 // with the first build's qirodemo.js while `stale` is set; ".../index.html"
-// is redirected to ".../". Every answer is logged with its body's bytes as
+// is redirected to ".../", permanently (301, which the HTTP cache keeps)
+// except under /two/ (302, which it does not). Every answer is logged with its body's bytes as
 // sent, and the bytes on the wire counted per connection.
 async function host(backendPort) {
   const state = { s: "one", stale: false, log: [], sockets: new Set(), port: 0 };
@@ -71,8 +72,9 @@ async function host(backendPort) {
     const url = new URL(request.url, "http://host");
     let target = url.pathname;
     if (target.endsWith("/index.html")) {
-      state.log.push({ path: url.pathname, status: 301, bytes: 0 });
-      response.writeHead(301, { Location: target.slice(0, -"index.html".length) }).end();
+      const status = target.startsWith("/two/") ? 302 : 301;
+      state.log.push({ path: url.pathname, status, bytes: 0 });
+      response.writeHead(status, { Location: target.slice(0, -"index.html".length) }).end();
       return;
     }
     if (target.startsWith("/s/")) {
@@ -276,6 +278,7 @@ const cacheNames = (page) => page.evaluate(() => caches.keys());
     await offline("/one/", "QIRODEMO", "offline, the first build", pageRequests("/one/"), online.one);
     await offline("/two/", "QIRODEMO 2", "offline, the second build", pageRequests("/two/"), online.two);
     await offline("/one/index.html", "QIRODEMO", "offline, /one/index.html", pageRequests("/one/"), online.one);
+    await offline("/two/index.html", "QIRODEMO 2", "offline, /two/index.html", pageRequests("/two/"), online.two);
     noViolations("offline");
     await page.setOfflineMode(false);
     await origin.open();
