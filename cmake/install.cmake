@@ -22,8 +22,6 @@ file(RELATIVE_PATH QIRO_BIN_TO_CAPTURE /prefix/${CMAKE_INSTALL_BINDIR} /prefix/$
 # The AppStream id, in reverse-DNS form after the maintainers' domain; the
 # desktop entry is installed under the same name, as software centres expect.
 set(QIRO_APP_ID example.qirodemo.qirodemo)
-set(QIRO_HOMEPAGE "https://qirodemo.example/" CACHE STRING
-    "Home page of the demo, where the web release is hosted (ends with /)")
 # The release date is the top changelog entry's, as YYYY-MM-DD.
 file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
 if(NOT changelog_trailer MATCHES ">  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,8 +84,10 @@ bool write_pbm(const std::string& path, const Picture& p)
     return write_file(path, bytes);
 }
 
-// PNG, 8-bit RGBA, from a picture whose pixels are 0xAARRGGBB. The image data
-// goes into zlib's stored (uncompressed) blocks, which need no compressor.
+// PNG, 8-bit RGBA, from a picture whose pixels are 0xAARRGGBB. Each row is
+// filtered (the filter whose output has the smallest sum of magnitudes, as
+// libpng chooses) and the whole is deflated with the fixed Huffman codes and
+// greedy LZ77 matches: a few dozen lines, the same bytes on every platform.
 uint32_t crc32(std::string_view bytes)
 {
     uint32_t crc = 0xFFFFFFFFu;
@@ -118,31 +121,179 @@ void put_chunk(std::string& out, std::string_view type, std::string_view data)
     put_be32(out, crc32(body));
 }
 
-bool write_png(const std::string& path, const Picture& p)
+// Bits into bytes, least significant first, as deflate packs them.
+struct BitWriter {
+    std::string& out;
+    uint32_t pending = 0;
+    int count = 0;
+
+    void bits(uint32_t value, int n)
+    {
+        pending |= value << count;
+        count += n;
+        for (; count >= 8; count -= 8, pending >>= 8) out.push_back(char(pending & 0xFF));
+    }
+    // Huffman codes go most significant bit first.
+    void code(uint32_t value, int n)
+    {
+        uint32_t reversed = 0;
+        for (int i = 0; i < n; ++i) reversed |= ((value >> i) & 1u) << (n - 1 - i);
+        bits(reversed, n);
+    }
+    void flush()
+    {
+        if (count > 0) out.push_back(char(pending & 0xFF));
+        pending = 0;
+        count = 0;
+    }
+};
+
+// A literal byte or a length code (256 ends the block) in the fixed codes.
+void put_symbol(BitWriter& w, int symbol)
 {
-    std::string raw;  // each row: filter type 0 (none), then R G B A
-    for (int y = 0; y < p.height; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < p.width; ++x) {
-            const uint32_t v = p.at(x, y);
-            for (int shift : {16, 8, 0, 24}) raw.push_back(char((v >> shift) & 0xFF));
+    if (symbol < 144)
+        w.code(0x30u + uint32_t(symbol), 8);
+    else if (symbol < 256)
+        w.code(0x190u + uint32_t(symbol - 144), 9);
+    else if (symbol < 280)
+        w.code(uint32_t(symbol - 256), 7);
+    else
+        w.code(0xC0u + uint32_t(symbol - 280), 8);
+}
+
+constexpr std::array<int, 29> LENGTH_BASE = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                             15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                             67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<int, 29> LENGTH_EXTRA = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                              2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<int, 30> DISTANCE_BASE = {
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+
+// value's code in a table of bases: the last base at or below it.
+template <std::size_t N>
+int code_for(const std::array<int, N>& base, int value)
+{
+    int i = int(N) - 1;
+    while (base[std::size_t(i)] > value) --i;
+    return i;
+}
+
+std::string deflate(std::string_view data)
+{
+    constexpr std::size_t WINDOW = 32768, MIN_MATCH = 3, MAX_MATCH = 258, CHAIN = 128;
+    std::string out;
+    BitWriter w{out};
+    w.bits(1, 1);  // the last block,
+    w.bits(1, 2);  // with the fixed codes
+    const std::size_t n = data.size();
+    // Where each run of three bytes was last seen, and before that.
+    std::vector<int> head(1 << 15, -1), previous(n, -1);
+    auto hash = [&](std::size_t i) {
+        return ((uint32_t(uint8_t(data[i])) << 10) ^ (uint32_t(uint8_t(data[i + 1])) << 5) ^
+                uint8_t(data[i + 2])) &
+               0x7FFFu;
+    };
+    auto remember = [&](std::size_t i) {
+        if (i + MIN_MATCH > n) return;
+        const uint32_t h = hash(i);
+        previous[i] = head[h];
+        head[h] = int(i);
+    };
+    for (std::size_t i = 0; i < n;) {
+        std::size_t best = 0, distance = 0;
+        if (i + MIN_MATCH <= n) {
+            const std::size_t limit = std::min(MAX_MATCH, n - i);
+            int candidate = head[hash(i)];
+            for (std::size_t tries = 0;
+                 candidate >= 0 && i - std::size_t(candidate) <= WINDOW && tries < CHAIN; ++tries) {
+                std::size_t length = 0;
+                while (length < limit && data[std::size_t(candidate) + length] == data[i + length])
+                    ++length;
+                if (length > best) {
+                    best = length;
+                    distance = i - std::size_t(candidate);
+                    if (length == limit) break;
+                }
+                candidate = previous[std::size_t(candidate)];
+            }
+        }
+        if (best >= MIN_MATCH) {
+            const int l = code_for(LENGTH_BASE, int(best));
+            put_symbol(w, 257 + l);
+            w.bits(uint32_t(int(best) - LENGTH_BASE[std::size_t(l)]), LENGTH_EXTRA[std::size_t(l)]);
+            const int d = code_for(DISTANCE_BASE, int(distance));
+            w.code(uint32_t(d), 5);
+            w.bits(uint32_t(int(distance) - DISTANCE_BASE[std::size_t(d)]), d < 4 ? 0 : d / 2 - 1);
+            for (std::size_t k = 0; k < best; ++k) remember(i + k);
+            i += best;
+        } else {
+            put_symbol(w, uint8_t(data[i]));
+            remember(i);
+            ++i;
         }
     }
-    std::string zlib = {char(0x78), char(0x01)};
-    constexpr std::size_t max_block = 65535;
-    std::size_t at = 0;
-    do {
-        const std::size_t n = std::min(max_block, raw.size() - at);
-        const bool last = at + n == raw.size();
-        zlib.push_back(char(last ? 1 : 0));
-        for (uint32_t v : {uint32_t(n), uint32_t(~n & 0xFFFF)}) {
-            zlib.push_back(char(v & 0xFF));
-            zlib.push_back(char((v >> 8) & 0xFF));
+    put_symbol(w, 256);
+    w.flush();
+    return out;
+}
+
+// The five PNG filters of one row: 0 none, 1 sub, 2 up, 3 average, 4 Paeth;
+// bpp bytes a pixel, above is the previous row (zeros for the first).
+std::string filter_row(int type, std::string_view row, std::string_view above, std::size_t bpp)
+{
+    std::string out(1, char(type));
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const int a = i >= bpp ? uint8_t(row[i - bpp]) : 0;
+        const int b = uint8_t(above[i]);
+        const int c = i >= bpp ? uint8_t(above[i - bpp]) : 0;
+        int predicted = 0;
+        if (type == 1) predicted = a;
+        if (type == 2) predicted = b;
+        if (type == 3) predicted = (a + b) / 2;
+        if (type == 4) {
+            const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b),
+                      pc = std::abs(p - c);
+            predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
         }
-        zlib.append(raw, at, n);
-        at += n;
-    } while (at < raw.size());
-    put_be32(zlib, adler32(raw));
+        out.push_back(char((uint8_t(row[i]) - predicted) & 0xFF));
+    }
+    return out;
+}
+
+bool write_png(const std::string& path, const Picture& p)
+{
+    const std::size_t stride = std::size_t(p.width) * 4;
+    std::string rows;  // R G B A
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const uint32_t v = p.at(x, y);
+            for (int shift : {16, 8, 0, 24}) rows.push_back(char((v >> shift) & 0xFF));
+        }
+    }
+    std::string filtered;
+    const std::string zeros(stride, '\0');
+    for (int y = 0; y < p.height; ++y) {
+        const std::string_view row(rows.data() + std::size_t(y) * stride, stride);
+        const std::string_view above =
+            y > 0 ? std::string_view(rows.data() + std::size_t(y - 1) * stride, stride) : zeros;
+        std::string best;
+        long best_sum = 0;
+        for (int type = 0; type < 5; ++type) {
+            std::string candidate = filter_row(type, row, above, 4);
+            long sum = 0;
+            for (std::size_t i = 1; i < candidate.size(); ++i)
+                sum += std::abs(int(int8_t(candidate[i])));
+            if (best.empty() || sum < best_sum) {
+                best = std::move(candidate);
+                best_sum = sum;
+            }
+        }
+        filtered += best;
+    }
+    std::string zlib = {char(0x78), char(0x01)};
+    zlib += deflate(filtered);
+    put_be32(zlib, adler32(filtered));
 
     std::string header;
     put_be32(header, uint32_t(p.width));

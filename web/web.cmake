@@ -104,13 +104,15 @@ function(qiro_web_finish)
     -sMIN_CHROME_VERSION=85 -sMIN_FIREFOX_VERSION=79 -sMIN_SAFARI_VERSION=150000)
   add_dependencies(qirodemo page)
 
-  # The service worker, named after the contents of every file it keeps:
-  # written again whenever the program or a page file changes.
+  # The service worker, named after the contents of every file it keeps,
+  # each listed with its hash: written again whenever the program or a page
+  # file changes. The page gets the absolute addresses of link previews from
+  # the home page (QIRO_HOMEPAGE; none when it is empty).
   set(site_files index.html style.css page.js manifest.webmanifest qirodemo.js qirodemo.wasm
       icons/qirodemo-32.png icons/qirodemo-64.png icons/qirodemo-256.png)
   add_custom_command(OUTPUT ${QIRO_WEB_SITE}/sw.js ${QIRO_WEB_SITE}/index.html
     COMMAND ${CMAKE_COMMAND} -DSITE=${QIRO_WEB_SITE} -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js.in
-            -DPAGE=${PROJECT_SOURCE_DIR}/web/index.html
+            -DPAGE=${PROJECT_SOURCE_DIR}/web/index.html -DHOMEPAGE=${QIRO_HOMEPAGE}
             "-DFILES=${site_files}" -P ${PROJECT_SOURCE_DIR}/web/site_version.cmake
     VERBATIM
     DEPENDS qirodemo ${page_outputs} ${PROJECT_SOURCE_DIR}/web/sw.js.in ${PROJECT_SOURCE_DIR}/web/index.html
@@ -144,6 +146,14 @@ function(qiro_web_finish)
               ${CMAKE_BINARY_DIR}/viewer-shots
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(web_viewer PROPERTIES TIMEOUT 400)
+    # The service worker on a host: two builds at two paths of one origin,
+    # a redirected index.html and a stale file, each played offline with
+    # the origin closed.
+    add_test(NAME web_offline
+      COMMAND ${PROJECT_SOURCE_DIR}/web/test/browser-test --offline ${QIRO_WEB_SITE} ${QIRO_SHOTCHECK}
+              ${CMAKE_BINARY_DIR}/offline-shots
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(web_offline PROPERTIES TIMEOUT 300)
     # The pictures and sounds made in the browser against the native
     # build's (beside its shotcheck unless named), and the load failures.
     set(QIRO_NATIVE_DATA "" CACHE PATH "A native build's folder holding gfx/ and snd/ (default: shotcheck's)")

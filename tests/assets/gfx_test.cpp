@@ -2,7 +2,8 @@
 // reader: the properties the parts rely on (ball sprites smaller than the
 // frame with no holes, a complete 8 x 8 glyph sheet, a white logo that fits
 // wherever it jitters, a cylinder for the bottom edge), and that the drawing
-// is reproducible.
+// is reproducible. The icons under icons/ are decoded with zlib, which shares
+// nothing with the generator's own deflate.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,6 +19,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "image/image.hpp"
 #include "image/pnm.hpp"
@@ -273,6 +276,97 @@ TEST(CylinderPicture, is_a_solid_band_for_the_bottom_edge)
     EXPECT_GT(red, 500);
 }
 
+// ---- Icons -------------------------------------------------------------------
+
+uint32_t be32(const std::vector<char>& bytes, std::size_t at)
+{
+    uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | uint8_t(bytes[at + i]);
+    return v;
+}
+
+// The RGBA bytes of a PNG as the generator writes it (8-bit RGBA, one IDAT,
+// no interlace), or a failure naming what is wrong with the file.
+testing::AssertionResult decode_png(const std::vector<char>& file, int size,
+                                    std::vector<uint8_t>& rgba)
+{
+    const std::string signature = "\x89PNG\r\n\x1a\n";
+    if (file.size() < 8 || std::string(file.data(), 8) != signature)
+        return testing::AssertionFailure() << "no PNG signature";
+    std::string idat;
+    std::vector<std::string> chunks;
+    for (std::size_t at = 8; at < file.size();) {
+        if (at + 12 > file.size()) return testing::AssertionFailure() << "a cut chunk";
+        const uint32_t length = be32(file, at);
+        if (at + 12 + length > file.size()) return testing::AssertionFailure() << "a cut chunk";
+        const std::string type(file.data() + at + 4, 4);
+        const uLong crc =
+            crc32(0, reinterpret_cast<const Bytef*>(file.data() + at + 4), length + 4);
+        if (crc != be32(file, at + 8 + length))
+            return testing::AssertionFailure() << "chunk " << type << " has a wrong CRC";
+        if (type == "IHDR") {
+            if (length != 13 || be32(file, at + 8) != uint32_t(size) ||
+                be32(file, at + 12) != uint32_t(size) ||
+                std::string(file.data() + at + 16, 5) != std::string("\x08\x06\0\0\0", 5))
+                return testing::AssertionFailure()
+                       << "IHDR is not " << size << " x " << size << " 8-bit RGBA";
+        }
+        if (type == "IDAT") idat.append(file.data() + at + 8, length);
+        chunks.push_back(type);
+        at += 12 + length;
+    }
+    if (chunks != std::vector<std::string>{"IHDR", "IDAT", "IEND"})
+        return testing::AssertionFailure() << "chunks other than IHDR, IDAT, IEND";
+    const std::size_t stride = std::size_t(size) * 4;
+    std::vector<uint8_t> rows((stride + 1) * std::size_t(size) + 1);
+    uLongf unpacked = rows.size();
+    if (uncompress(rows.data(), &unpacked, reinterpret_cast<const Bytef*>(idat.data()),
+                   idat.size()) != Z_OK)
+        return testing::AssertionFailure() << "the image data does not inflate";
+    if (unpacked != rows.size() - 1)
+        return testing::AssertionFailure() << "the image data inflates to " << unpacked << " bytes";
+    rgba.assign(stride * std::size_t(size), 0);
+    for (std::size_t y = 0; y < std::size_t(size); ++y) {
+        const uint8_t filter = rows[y * (stride + 1)];
+        if (filter > 4)
+            return testing::AssertionFailure() << "row " << y << ": filter " << int(filter);
+        for (std::size_t i = 0; i < stride; ++i) {
+            const int a = i >= 4 ? rgba[y * stride + i - 4] : 0;
+            const int b = y > 0 ? rgba[(y - 1) * stride + i] : 0;
+            const int c = i >= 4 && y > 0 ? rgba[(y - 1) * stride + i - 4] : 0;
+            const int p = a + b - c;
+            const int paeth =
+                std::abs(p - a) <= std::abs(p - b) && std::abs(p - a) <= std::abs(p - c) ? a
+                : std::abs(p - b) <= std::abs(p - c)                                     ? b
+                                                                                         : c;
+            const int predicted[] = {0, a, b, (a + b) / 2, paeth};
+            rgba[y * stride + i] = uint8_t(rows[y * (stride + 1) + 1 + i] + predicted[filter]);
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// [size, CRC-32 of the decoded RGBA bytes]: the pictures the generator drew
+// when it stored them uncompressed, so the compression changes no pixel.
+const std::array<std::pair<int, uint32_t>, 3> ICONS = {
+    {{32, 0xea0b9a92u}, {64, 0xba347283u}, {256, 0x78725ff5u}}};
+
+TEST(Icons, decode_to_the_pixels_drawn_and_are_compressed)
+{
+    for (const auto& [size, pixels_crc] : ICONS) {
+        const std::string path = "icons/qirodemo-" + std::to_string(size) + ".png";
+        const std::vector<char> file = file_bytes(path);
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(decode_png(file, size, rgba)) << path;
+        EXPECT_EQ(crc32(0, rgba.data(), uInt(rgba.size())), pixels_crc) << path;
+        // Corners clear, the middle opaque: an icon on a transparent ground.
+        EXPECT_EQ(rgba[3], 0) << path;
+        EXPECT_EQ(rgba[(std::size_t(size) * (size / 2) + size / 2) * 4 + 3], 255) << path;
+        // Deflated, not stored: less than half the pixels' bytes.
+        EXPECT_LT(file.size() * 2, rgba.size()) << path << ": " << file.size() << " bytes";
+    }
+}
+
 // ---- Reproducibility ---------------------------------------------------------
 
 TEST(PictureGenerator, draws_the_same_bytes_again)
@@ -290,6 +384,12 @@ TEST(PictureGenerator, draws_the_same_bytes_again)
         ++files;
     }
     EXPECT_EQ(files, 19);
+    const std::string icons = "tools/gfxgen --icons " + dir.string();
+    ASSERT_EQ(std::system(icons.c_str()), 0);
+    for (const auto& [size, pixels_crc] : ICONS) {
+        const std::string name = "qirodemo-" + std::to_string(size) + ".png";
+        EXPECT_EQ(file_bytes("icons/" + name), file_bytes(dir / name)) << name;
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -3,13 +3,17 @@
 // Chromium's network throttling) and on an open link, and prints for each:
 // - the bytes on the wire (as the server sends them: brotli or gzip, with
 //   the headers) and the files, up to the first picture;
+// - the bytes on the wire for the whole visit, counted by the server, the
+//   service worker's fetches for its offline copy included (through the
+//   HTTP cache: the files the page has loaded cost a 304 each), up to the
+//   moment the copy is complete;
 // - the times from navigation to the start screen and to the first picture
 //   on the canvas (the animation frame that shows the first present), the
 //   viewer pressing Enter as soon as the start screen shows.
 //   node first_visit.js SITE    (run through browser-test --first-visit)
-// The service worker's own download of the site for offline play, after
-// the page has loaded, is not counted.
 "use strict";
+const fs = require("fs");
+const path = require("path");
 const { serve, launch, until } = require("./harness.js");
 
 const LINKS = [
@@ -18,7 +22,8 @@ const LINKS = [
   ["open link", null],
 ];
 
-async function visit(browser, url, conditions) {
+async function visit(browser, url, conditions, wire, listed) {
+  const before = wire();
   const context = await browser.createBrowserContext();
   try {
     const page = await context.newPage();
@@ -54,7 +59,16 @@ async function visit(browser, url, conditions) {
     const picture = await until("the first picture", 60000, () =>
       page.evaluate(() => window.qiroFrames.length > 0 && window.qiroFrames[0][2] > window.qiroFrames[0][0] &&
                     window.qiroFrames[0][2]));
-    return { bytes, files, startScreen, picture };
+    // The service worker in charge, with every file it lists in its cache.
+    await until("the offline copy", 60000, () => page.evaluate(async (count) => {
+      if (!navigator.serviceWorker.controller) return false;
+      for (const name of await caches.keys()) {
+        if ((await (await caches.open(name)).keys()).length === count) return true;
+      }
+      return false;
+    }, listed));
+    const whole = wire() - before;
+    return { bytes, files, startScreen, picture, whole };
   } finally {
     await context.close();
   }
@@ -63,13 +77,20 @@ async function visit(browser, url, conditions) {
 (async () => {
   const [site] = process.argv.slice(2);
   const server = await serve(site, 0);
+  // Every byte the server writes, headers included, over all connections.
+  const sockets = new Set();
+  server.on("connection", (socket) => sockets.add(socket));
+  const wire = () => [...sockets].reduce((sum, socket) => sum + socket.bytesWritten, 0);
+  // The files the service worker keeps, as its list in sw.js names them.
+  const listed = fs.readFileSync(path.join(site, "sw.js"), "utf8").match(/^ {2}\["[^"]+", "sha256-/gm).length;
   const browser = await launch();
   try {
     const url = `http://127.0.0.1:${server.address().port}/`;
     for (const [name, conditions] of LINKS) {
-      const { bytes, files, startScreen, picture } = await visit(browser, url, conditions);
+      const { bytes, files, startScreen, picture, whole } = await visit(browser, url, conditions, wire, listed);
       console.log(`${name}: ${bytes} bytes on the wire (${files.join(", ")}); ` +
-                  `start screen at ${(startScreen / 1000).toFixed(2)} s, first picture at ${(picture / 1000).toFixed(2)} s`);
+                  `start screen at ${(startScreen / 1000).toFixed(2)} s, first picture at ${(picture / 1000).toFixed(2)} s; ` +
+                  `${whole} bytes on the wire with the service worker's offline copy`);
     }
   } finally {
     await browser.close();

@@ -110,6 +110,9 @@ const UNFETCHABLE = ["qirodemo.wasm", "qirodemo.js"];
 
     for (const [name, breakIt] of BROKEN_FILE_SYSTEMS) {
       await withPage(browser, async (page) => {
+        // The wrapper below evaluates the breakage's source, which the
+        // page's Content-Security-Policy (no eval) would refuse.
+        await page.setBypassCSP(true);
         // Wraps the page's Module as page.js sets it, so that the file
         // system is broken once the program has loaded.
         await page.evaluateOnNewDocument((source) => {

@@ -2,14 +2,13 @@
 // headless Chromium:
 //   node viewer_test.js SITE SHOTCHECK SHOTS
 // A phone with touch (the on-screen controls), the picture's size at several
-// device pixel ratios, the browser's own keys, a hidden tab, and offline play
-// after one visit. SITE is the built page, SHOTCHECK the desktop end-to-end
+// device pixel ratios, the browser's own keys and a hidden tab (offline play
+// is offline_test.js's). SITE is the built page, SHOTCHECK the desktop end-to-end
 // test's checker, SHOTS a folder for the screenshots (phone-portrait.png and
 // phone-landscape.png are the README's). Prints one "ok:" line per case and
 // exits 0, or "FAIL: ..." and exits 1.
 "use strict";
 const fs = require("fs");
-const os = require("os");
 const path = require("path");
 const { serve, launch, sleep, until, canvasPpm, press, Failure, check, overlayText, accepts } = require("./harness.js");
 
@@ -414,58 +413,6 @@ async function hiddenTab(browser, url) {
   console.log("ok: the sound is suspended while the page is hidden, runs again when shown, is closed after the end; Start again plays again");
 }
 
-// After one visit the page plays with the network cut; a new build's service
-// worker replaces the old cache. Served from a copy of the site, whose
-// service worker is then rewritten as a new build's.
-async function offline(browser) {
-  const copy = fs.mkdtempSync(path.join(os.tmpdir(), "qiro-site-"));
-  fs.cpSync(site, copy, { recursive: true });
-  const server = await serve(copy, 0);
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  const page = await browser.newPage();
-  const worker = fs.readFileSync(path.join(copy, "sw.js"), "utf8");
-  // Every file the service worker lists.
-  const files = /const FILES = \[([^\]]*)\]/.exec(worker)[1].match(/"[^"]*"/g).length;
-  const cached = (name) => page.evaluate(async (name, files) => {
-    const names = await caches.keys();
-    if (!names.includes(name)) return "";
-    const stored = await (await caches.open(name)).keys();
-    return names.length === 1 && stored.length >= files ? name : "";
-  }, name, files);
-  try {
-    const name = /const CACHE = "([^"]+)"/.exec(worker)[1];
-    await page.goto(url);
-    await until("the site in the cache", 30000, () => cached(name));
-    await until("the service worker in charge", 10000, () => page.evaluate(() => !!navigator.serviceWorker.controller));
-
-    await page.setOfflineMode(true);
-    await page.reload();
-    await until("the start screen offline", 20000, async () => /start/.test(await overlayText(page)));
-    await page.click("#overlay");
-    await running(page);
-    await sleep(3000);
-    check(await showing(page, "balls"), "the balls part is not showing offline");
-    await page.setOfflineMode(false);
-
-    // A new build: a changed page and a service worker with a new name.
-    fs.writeFileSync(path.join(copy, "index.html"),
-      fs.readFileSync(path.join(copy, "index.html"), "utf8").replace("<title>QIRODEMO</title>", "<title>QIRODEMO 2</title>"));
-    fs.writeFileSync(path.join(copy, "sw.js"), worker.replace(name, `${name}-next`));
-    await page.goto(url);
-    await until("the new build in the cache, the old one gone", 30000, () => cached(`${name}-next`));
-    await page.setOfflineMode(true);
-    await page.reload();
-    await until("the start screen offline", 20000, async () => /start/.test(await overlayText(page)));
-    check((await page.title()) === "QIRODEMO 2", `offline after a new build the page is still "${await page.title()}"`);
-    await page.setOfflineMode(false);
-  } finally {
-    await page.close();
-    server.close();
-    fs.rmSync(copy, { recursive: true, force: true });
-  }
-  console.log("ok: offline after one visit the page plays; a new build replaces the cached one");
-}
-
 (async () => {
   const server = await serve(site, 0);
   const url = `http://127.0.0.1:${server.address().port}/`;
@@ -476,7 +423,6 @@ async function offline(browser) {
     await phone(browser, url);
     await pictureSizes(browser, url);
     await hiddenTab(browser, url);
-    await offline(browser);
   } catch (error) {
     console.log(`FAIL: ${error instanceof Failure ? error.message : error.stack}`);
     status = 1;
