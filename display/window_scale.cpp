@@ -91,8 +91,8 @@ bool window_scale_open(int32_t width, int32_t height, int32_t k, int32_t window_
         return false;
     }
     if (!has_image_layout(window)) {
-        staging.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, width * k, height * k, 32, RMASK, GMASK,
-                                           BMASK, 0));
+        staging.reset(
+            SDL_CreateRGBSurface(SDL_SWSURFACE, width * k, height * k, 32, RMASK, GMASK, BMASK, 0));
         if (!staging) {
             return false;
         }

@@ -13,8 +13,7 @@ struct SDL_Surface;
 
 // The largest whole factor k, at least 1, by which a width x height picture
 // fits room_width x room_height.
-int32_t window_scale_factor(int32_t width, int32_t height, int32_t room_width,
-                            int32_t room_height);
+int32_t window_scale_factor(int32_t width, int32_t height, int32_t room_width, int32_t room_height);
 // Opens SDL's window at window_width x window_height with the flags of
 // SDL_SetVideoMode (32 bits a pixel; SDL converts where the display differs),
 // black, to show a width x height picture at factor k, centred. False when

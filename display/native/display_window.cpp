@@ -37,6 +37,7 @@ void display_toggle_fullscreen()
 
 #else
 
+#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -55,6 +56,8 @@ constexpr int32_t FRAME_WIDTH = 16;
 constexpr int32_t FRAME_HEIGHT = 64;
 
 struct Area {
+    int32_t x;
+    int32_t y;
     int32_t width;
     int32_t height;
 };
@@ -68,7 +71,7 @@ uint32_t picture_flags = 0;
 bool enlarged = false;
 bool fullscreen = false;
 // The screen's size, as SDL found it before the first window.
-Area screen{0, 0};
+Area screen{0, 0, 0, 0};
 
 // Starts SDL's video (SDL_SetVideoMode would do it too) and notes the
 // screen's size while no window of ours has changed what SDL reports.
@@ -80,7 +83,7 @@ bool start_video()
     if (screen.width <= 0 || screen.height <= 0) {
         const SDL_VideoInfo* info = SDL_GetVideoInfo();
         if (info != nullptr) {
-            screen = Area{info->current_w, info->current_h};
+            screen = Area{0, 0, info->current_w, info->current_h};
         }
     }
     return true;
@@ -89,8 +92,7 @@ bool start_video()
 bool driver_is(const char* name)
 {
     char driver[32] = {};
-    return SDL_VideoDriverName(driver, sizeof driver) != nullptr &&
-           std::strcmp(driver, name) == 0;
+    return SDL_VideoDriverName(driver, sizeof driver) != nullptr && std::strcmp(driver, name) == 0;
 }
 
 // One 32-bit property of the X root window as longs (Xlib's form of 32-bit
@@ -106,9 +108,8 @@ int read_root_cardinals(Display* display, const char* name, long* values, int co
     unsigned long items = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    const int status =
-        XGetWindowProperty(display, DefaultRootWindow(display), atom, 0, 1024, False, XA_CARDINAL,
-                           &type, &format, &items, &after, &data);
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), atom, 0, 1024, False,
+                                          XA_CARDINAL, &type, &format, &items, &after, &data);
     int read = 0;
     if (status == Success && type == XA_CARDINAL && format == 32 && data != nullptr) {
         read = static_cast<int>(std::min<unsigned long>(items, static_cast<unsigned long>(count)));
@@ -122,13 +123,9 @@ int read_root_cardinals(Display* display, const char* name, long* values, int co
 
 // The screen less what the desktop's panels take: on X the work area of the
 // current desktop that the window manager publishes, within the screen.
-Area usable_area()
+Area usable_area(Display* display)
 {
     Area area = screen;
-    if (!driver_is("x11")) {
-        return area;
-    }
-    Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return area;
     }
@@ -144,21 +141,48 @@ Area usable_area()
     }
     if (read >= 4 * desktop + 4) {
         const long* entry = work + 4 * desktop;
-        const long right = std::min<long>(entry[0] + entry[2], screen.width);
-        const long bottom = std::min<long>(entry[1] + entry[3], screen.height);
-        const long width = right - std::max<long>(entry[0], 0);
-        const long height = bottom - std::max<long>(entry[1], 0);
+        const long x = std::max<long>(entry[0], 0);
+        const long y = std::max<long>(entry[1], 0);
+        const long width = std::min<long>(entry[0] + entry[2], screen.width) - x;
+        const long height = std::min<long>(entry[1] + entry[3], screen.height) - y;
         if (width > 0 && height > 0) {
-            area = Area{static_cast<int32_t>(width), static_cast<int32_t>(height)};
+            area = Area{static_cast<int32_t>(x), static_cast<int32_t>(y),
+                        static_cast<int32_t>(width), static_cast<int32_t>(height)};
         }
     }
-    XCloseDisplay(display);
     return area;
 }
 
+// Puts the window in the middle of the work area, room for its title bar
+// included: SDL leaves a window that grows where its first, smaller one was,
+// whence it may reach past the screen's edge.
+void centre_window(Display* display, const Area& area, int32_t width, int32_t height)
+{
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    if (display == nullptr || SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    const Window window =
+        info.info.x11.wmwindow != 0 ? info.info.x11.wmwindow : info.info.x11.window;
+    if (window == 0) {
+        return;
+    }
+    XMoveWindow(display, window, area.x + std::max(0, (area.width - width) / 2),
+                area.y + std::max(0, (area.height - FRAME_HEIGHT - height) / 2));
+    XFlush(display);
+}
+
+// The X display, when SDL shows its windows there; null otherwise.
+Display* open_x_display()
+{
+    return driver_is("x11") ? XOpenDisplay(nullptr) : nullptr;
+}
+
 // Opens the window for the picture, in fullscreen or not, keeping its
-// caption; the pointer shows only over a window.
-bool open_window()
+// caption; the pointer shows only over a window. A window is put in the
+// middle of the work area when asked to.
+bool open_window(bool centre)
 {
     // Copied: SDL frees its own texts when they are set again.
     char* title = nullptr;
@@ -173,11 +197,18 @@ bool open_window()
         opened = window_scale_open(picture_width, picture_height, k, screen.width, screen.height,
                                    picture_flags | SDL_FULLSCREEN);
     } else {
-        const Area area = usable_area();
+        Display* display = open_x_display();
+        const Area area = usable_area(display);
         const int32_t k = window_scale_factor(picture_width, picture_height,
                                               area.width - FRAME_WIDTH, area.height - FRAME_HEIGHT);
         opened = window_scale_open(picture_width, picture_height, k, picture_width * k,
                                    picture_height * k, picture_flags);
+        if (opened && centre) {
+            centre_window(display, area, picture_width * k, picture_height * k);
+        }
+        if (display != nullptr) {
+            XCloseDisplay(display);
+        }
     }
     if (title != nullptr) {
         SDL_WM_SetCaption(kept_title.c_str(), kept_icon.c_str());
@@ -199,7 +230,7 @@ SDL_Surface* display_set_video_mode(int32_t width, int32_t height, uint32_t flag
         fullscreen = false;
         return SDL_SetVideoMode(width, height, 0, flags);
     }
-    if (!open_window()) {
+    if (!open_window(true)) {
         return nullptr;
     }
     return window_scale_picture(width, height);
@@ -222,10 +253,10 @@ void display_toggle_fullscreen()
         return;
     }
     fullscreen = !fullscreen;
-    if (!open_window()) {
+    if (!open_window(false)) {
         // Back as it was.
         fullscreen = !fullscreen;
-        open_window();
+        open_window(false);
     }
 }
 
