@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -76,8 +77,12 @@ int32_t window_scale_factor(int32_t width, int32_t height, int32_t room_width, i
     return k > 1 ? k : 1;
 }
 
-bool window_scale_open(int32_t width, int32_t height, int32_t k, int32_t window_width,
-                       int32_t window_height, uint32_t flags)
+namespace {
+
+// Opens SDL's window at window_width x window_height to show a width x height
+// picture at factor k, centred on black.
+bool open_scaled(int32_t width, int32_t height, int32_t k, int32_t window_width,
+                 int32_t window_height, uint32_t flags)
 {
     staging.reset();
     picture_width = 0;
@@ -105,6 +110,32 @@ bool window_scale_open(int32_t width, int32_t height, int32_t k, int32_t window_
     top = (window->h - height * k) / 2;
     whole_window_due = true;
     return true;
+}
+
+}  // namespace
+
+bool window_scale_open(int32_t width, int32_t height, uint32_t flags, bool fullscreen,
+                       WindowScaleArea screen, WindowScaleArea room)
+{
+    // Copied: SDL frees its own texts when they are set again.
+    char* title = nullptr;
+    char* icon = nullptr;
+    SDL_WM_GetCaption(&title, &icon);
+    const std::string kept_title = title != nullptr ? title : "";
+    const std::string kept_icon = icon != nullptr ? icon : "";
+    bool opened = false;
+    if (fullscreen) {
+        const int32_t k = window_scale_factor(width, height, screen.width, screen.height);
+        opened = open_scaled(width, height, k, screen.width, screen.height, flags | SDL_FULLSCREEN);
+    } else {
+        const int32_t k = window_scale_factor(width, height, room.width, room.height);
+        opened = open_scaled(width, height, k, width * k, height * k, flags);
+    }
+    if (title != nullptr) {
+        SDL_WM_SetCaption(kept_title.c_str(), kept_icon.c_str());
+    }
+    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+    return opened;
 }
 
 SDL_Surface* window_scale_picture(int32_t width, int32_t height)

@@ -11,15 +11,23 @@
 
 struct SDL_Surface;
 
+struct WindowScaleArea {
+    int32_t width;
+    int32_t height;
+};
+
 // The largest whole factor k, at least 1, by which a width x height picture
 // fits room_width x room_height.
 int32_t window_scale_factor(int32_t width, int32_t height, int32_t room_width, int32_t room_height);
-// Opens SDL's window at window_width x window_height with the flags of
-// SDL_SetVideoMode (32 bits a pixel; SDL converts where the display differs),
-// black, to show a width x height picture at factor k, centred. False when
-// SDL cannot open it (there is then no window).
-bool window_scale_open(int32_t width, int32_t height, int32_t k, int32_t window_width,
-                       int32_t window_height, uint32_t flags);
+// Opens SDL's window, black, for a width x height picture, with the flags of
+// SDL_SetVideoMode (32 bits a pixel; SDL converts where the display differs).
+// In fullscreen it is the screen's size, the picture the largest whole
+// multiple that fits, centred, and the mouse pointer hidden; otherwise it is
+// the largest whole multiple of the picture, at least 1x, that fits room (the
+// usable area less the window's frame), with the pointer shown. The window
+// keeps its caption. False when SDL cannot open it (there is then no window).
+bool window_scale_open(int32_t width, int32_t height, uint32_t flags, bool fullscreen,
+                       WindowScaleArea screen, WindowScaleArea room);
 // A width x height surface in the Image's layout for the presents to draw
 // into; the caller frees it (SDL_FreeSurface). Null when memory runs out.
 SDL_Surface* window_scale_picture(int32_t width, int32_t height);

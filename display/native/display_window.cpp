@@ -43,7 +43,6 @@ void display_toggle_fullscreen()
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "display/window_scale.hpp"
 
@@ -179,41 +178,23 @@ Display* open_x_display()
     return driver_is("x11") ? XOpenDisplay(nullptr) : nullptr;
 }
 
-// Opens the window for the picture, in fullscreen or not, keeping its
-// caption; the pointer shows only over a window. A window is put in the
-// middle of the work area when asked to.
+// Opens the window for the picture, in fullscreen or not; a window is put in
+// the middle of the work area when asked to.
 bool open_window(bool centre)
 {
-    // Copied: SDL frees its own texts when they are set again.
-    char* title = nullptr;
-    char* icon = nullptr;
-    SDL_WM_GetCaption(&title, &icon);
-    const std::string kept_title = title != nullptr ? title : "";
-    const std::string kept_icon = icon != nullptr ? icon : "";
-    bool opened = false;
-    if (fullscreen) {
+    Display* display = fullscreen ? nullptr : open_x_display();
+    const Area area = usable_area(display);
+    const WindowScaleArea room{area.width - FRAME_WIDTH, area.height - FRAME_HEIGHT};
+    const bool opened = window_scale_open(picture_width, picture_height, picture_flags, fullscreen,
+                                          WindowScaleArea{screen.width, screen.height}, room);
+    if (opened && centre && !fullscreen) {
         const int32_t k =
-            window_scale_factor(picture_width, picture_height, screen.width, screen.height);
-        opened = window_scale_open(picture_width, picture_height, k, screen.width, screen.height,
-                                   picture_flags | SDL_FULLSCREEN);
-    } else {
-        Display* display = open_x_display();
-        const Area area = usable_area(display);
-        const int32_t k = window_scale_factor(picture_width, picture_height,
-                                              area.width - FRAME_WIDTH, area.height - FRAME_HEIGHT);
-        opened = window_scale_open(picture_width, picture_height, k, picture_width * k,
-                                   picture_height * k, picture_flags);
-        if (opened && centre) {
-            centre_window(display, area, picture_width * k, picture_height * k);
-        }
-        if (display != nullptr) {
-            XCloseDisplay(display);
-        }
+            window_scale_factor(picture_width, picture_height, room.width, room.height);
+        centre_window(display, area, picture_width * k, picture_height * k);
     }
-    if (title != nullptr) {
-        SDL_WM_SetCaption(kept_title.c_str(), kept_icon.c_str());
+    if (display != nullptr) {
+        XCloseDisplay(display);
     }
-    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
     return opened;
 }
 

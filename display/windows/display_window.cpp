@@ -9,8 +9,6 @@
 
 #include <SDL.h>
 
-#include <string>
-
 #include "display/display_internal.hpp"
 #include "display/window_scale.hpp"
 
@@ -19,11 +17,6 @@ namespace {
 // The frame around the picture: SDL 1.2's window is captioned, with a close
 // and a minimise button, and not resizable.
 constexpr DWORD WINDOW_STYLE = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-
-struct Area {
-    int32_t width;
-    int32_t height;
-};
 
 // The picture the window was last asked for.
 int32_t picture_width = 0;
@@ -34,54 +27,30 @@ uint32_t picture_flags = 0;
 bool enlarged = false;
 bool fullscreen = false;
 
-Area screen_size()
+WindowScaleArea screen_size()
 {
-    return Area{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return WindowScaleArea{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
 // The room for the window's client area: the work area less the frame.
-Area window_room()
+WindowScaleArea window_room()
 {
     RECT area{};
     if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) {
-        const Area screen = screen_size();
+        const WindowScaleArea screen = screen_size();
         area = RECT{0, 0, screen.width, screen.height};
     }
     RECT frame{0, 0, 0, 0};
     AdjustWindowRectEx(&frame, WINDOW_STYLE, FALSE, 0);
-    return Area{(area.right - area.left) - (frame.right - frame.left),
-                (area.bottom - area.top) - (frame.bottom - frame.top)};
+    return WindowScaleArea{(area.right - area.left) - (frame.right - frame.left),
+                           (area.bottom - area.top) - (frame.bottom - frame.top)};
 }
 
-// Opens the window for the picture, in fullscreen or not, keeping its
-// caption; the pointer shows only over a window.
+// Opens the window for the picture, in fullscreen or not.
 bool open_window()
 {
-    // Copied: SDL frees its own texts when they are set again.
-    char* title = nullptr;
-    char* icon = nullptr;
-    SDL_WM_GetCaption(&title, &icon);
-    const std::string kept_title = title != nullptr ? title : "";
-    const std::string kept_icon = icon != nullptr ? icon : "";
-    bool opened = false;
-    if (fullscreen) {
-        const Area screen = screen_size();
-        const int32_t k =
-            window_scale_factor(picture_width, picture_height, screen.width, screen.height);
-        opened = window_scale_open(picture_width, picture_height, k, screen.width, screen.height,
-                                   picture_flags | SDL_FULLSCREEN);
-    } else {
-        const Area room = window_room();
-        const int32_t k =
-            window_scale_factor(picture_width, picture_height, room.width, room.height);
-        opened = window_scale_open(picture_width, picture_height, k, picture_width * k,
-                                   picture_height * k, picture_flags);
-    }
-    if (title != nullptr) {
-        SDL_WM_SetCaption(kept_title.c_str(), kept_icon.c_str());
-    }
-    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
-    return opened;
+    return window_scale_open(picture_width, picture_height, picture_flags, fullscreen,
+                             screen_size(), window_room());
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ namespace {
 struct Case {
     const char* name;
     DWORD event;
-    int signal;     // the signal it counts as, 0 for none
-    BOOL handled;   // what the handler answers
-    bool holds;     // the handler keeps the system waiting while the demo ends
+    int signal;    // the signal it counts as, 0 for none
+    BOOL handled;  // what the handler answers
+    bool holds;    // the handler keeps the system waiting while the demo ends
 };
 
 constexpr Case CASES[] = {
@@ -42,8 +42,9 @@ bool check(const Case& c)
     keyboard_forget_signals();
     // Left to run on: a handler that holds ends with the process.
     auto* answer = new std::atomic<int>(-1);
-    std::thread([answer, event = c.event] { answer->store(windows_console_event(event)); })
-        .detach();
+    std::thread([answer, event = c.event] {
+        answer->store(windows_console_event(event));
+    }).detach();
     Sleep(SETTLE_MS);
     const int signal = keyboard_signal();
     const int count = keyboard_signal_count();
@@ -56,7 +57,9 @@ bool check(const Case& c)
     }
     std::printf("%s: %s: signal %d counted %d times, %s\n", ok ? "ok" : "FAIL", c.name, signal,
                 count,
-                returned == -1 ? "the handler holds" : returned ? "handled (TRUE)" : "passed on (FALSE)");
+                returned == -1 ? "the handler holds"
+                : returned     ? "handled (TRUE)"
+                               : "passed on (FALSE)");
     return ok;
 }
 
