@@ -112,17 +112,28 @@ bool open_scaled(int32_t width, int32_t height, int32_t k, int32_t window_width,
     return true;
 }
 
+// The window's caption and icon caption, copied (SDL frees its own texts
+// when they are set again). SDL 1.2 hands them out as char*, Emscripten's SDL
+// as const char*.
+template <typename Text>
+bool read_caption(void (*get)(Text**, Text**), std::string& title, std::string& icon)
+{
+    Text* title_text = nullptr;
+    Text* icon_text = nullptr;
+    get(&title_text, &icon_text);
+    title = title_text != nullptr ? title_text : "";
+    icon = icon_text != nullptr ? icon_text : "";
+    return title_text != nullptr;
+}
+
 }  // namespace
 
 bool window_scale_open(int32_t width, int32_t height, uint32_t flags, bool fullscreen,
                        WindowScaleArea screen, WindowScaleArea room)
 {
-    // Copied: SDL frees its own texts when they are set again.
-    char* title = nullptr;
-    char* icon = nullptr;
-    SDL_WM_GetCaption(&title, &icon);
-    const std::string kept_title = title != nullptr ? title : "";
-    const std::string kept_icon = icon != nullptr ? icon : "";
+    std::string title;
+    std::string icon;
+    const bool captioned = read_caption(SDL_WM_GetCaption, title, icon);
     bool opened = false;
     if (fullscreen) {
         const int32_t k = window_scale_factor(width, height, screen.width, screen.height);
@@ -131,8 +142,8 @@ bool window_scale_open(int32_t width, int32_t height, uint32_t flags, bool fulls
         const int32_t k = window_scale_factor(width, height, room.width, room.height);
         opened = open_scaled(width, height, k, width * k, height * k, flags);
     }
-    if (title != nullptr) {
-        SDL_WM_SetCaption(kept_title.c_str(), kept_icon.c_str());
+    if (captioned) {
+        SDL_WM_SetCaption(title.c_str(), icon.c_str());
     }
     SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
     return opened;
