@@ -27,6 +27,16 @@ uint32_t picture_flags = 0;
 bool enlarged = false;
 bool fullscreen = false;
 
+// Screens scaled above 100 % would otherwise show the program's window
+// stretched by the system, blurring every pixel, and report sizes in scaled
+// units: the program takes the display's own pixels, once, before the first
+// window.
+void use_real_pixels()
+{
+    static const bool done = SetProcessDPIAware() != 0;
+    (void)done;
+}
+
 WindowScaleArea screen_size()
 {
     return WindowScaleArea{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -60,6 +70,7 @@ SDL_Surface* display_set_video_mode(int32_t width, int32_t height, uint32_t flag
     picture_width = width;
     picture_height = height;
     picture_flags = flags;
+    use_real_pixels();
     enlarged = width > 0 && height > 0;
     if (!enlarged) {
         fullscreen = false;
