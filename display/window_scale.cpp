@@ -73,7 +73,11 @@ int32_t window_scale_factor(int32_t width, int32_t height, int32_t room_width, i
     if (width <= 0 || height <= 0) {
         return 1;
     }
-    const int32_t k = std::min(room_width / width, room_height / height);
+    // SDL 1.2 keeps a surface's row length in 16 bits: a 32-bit row stays
+    // below 65536 bytes.
+    constexpr int32_t MAX_SIDE = 16383;
+    const int32_t k =
+        std::min({room_width / width, room_height / height, MAX_SIDE / width, MAX_SIDE / height});
     return k > 1 ? k : 1;
 }
 
