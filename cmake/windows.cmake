@@ -61,10 +61,14 @@ function(qiro_windows_finish)
   # Under Wine on a private Xvfb display (tests/windows/wine-test.sh), with
   # a starter that starts the program as from a console or from Explorer.
   add_executable(start_as ${PROJECT_SOURCE_DIR}/tests/windows/start_as.cpp)
+  # The console's control handler called with each event, which Wine does not
+  # all deliver.
+  add_executable(console_events ${PROJECT_SOURCE_DIR}/tests/windows/console_events.cpp)
+  target_link_libraries(console_events PRIVATE qiro_display)
   # They share Wine's settings in the build folder, so they run one at a time.
-  set(cases zip nosource scale missing ctrl explorer)
+  set(cases zip nosource scale missing ctrl console explorer)
   if(QIRO_SHOTCHECK)
-    list(APPEND cases parts)
+    list(APPEND cases parts fullscreen)
   endif()
   foreach(case ${cases})
     add_test(NAME windows_${case}

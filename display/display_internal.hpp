@@ -41,6 +41,10 @@ SDL_Surface* display_set_video_mode(int32_t width, int32_t height, uint32_t flag
 // Makes the whole surface visible in the window: SDL_Flip when it is double
 // buffered, otherwise an update of the whole of it.
 void display_show(SDL_Surface* surface, bool double_buffered);
+// Switches the desktop's window to fullscreen and back (F11, Alt+Enter); the
+// surface display_set_video_mode gave stays the one to draw into. Does
+// nothing in the browser or without a window.
+void display_toggle_fullscreen();
 
 // The keyboard's count of the ending signals, fed by the platform's catching
 // half (display/native/keyboard_signals.cpp, display/windows/): safe in a

@@ -27,6 +27,13 @@ std::atomic<int> first_signal{0};
 std::atomic<int> signal_count{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// The window's own keys, which the display handles beside the key byte: F11
+// and Alt+Enter switch between the window and fullscreen.
+bool is_window_key(const SDL_keysym& key)
+{
+    return key.sym == SDLK_F11 || (key.sym == SDLK_RETURN && (key.mod & KMOD_ALT) != 0);
+}
+
 }  // namespace
 
 void keyboard_count_signal(int number)
@@ -73,6 +80,9 @@ void keyboard_poll(Keyboard* keyboard)
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_KEYDOWN) {
+            if (is_window_key(event.key.keysym)) {
+                display_toggle_fullscreen();
+            }
             keyboard->keys[0] = static_cast<int8_t>(event.key.keysym.sym & 0xFF);
         } else if (event.type == SDL_KEYUP) {
             keyboard->keys[0] = 0;

@@ -19,7 +19,9 @@ Keyboard* keyboard_create();
 // Drains SDL's event queue: a key-down sets the key byte to the low byte of
 // its key symbol (F2, symbol 283, gives 27), a key-up sets it to 0, every
 // other event (the window's close button too) is dropped. The last key event
-// decides. Anything but the keyboard is ignored.
+// decides. F11 and Alt+Enter also switch the desktop's window to fullscreen
+// and back (their key byte is set as for any key). Anything but the keyboard
+// is ignored.
 void keyboard_poll(Keyboard* keyboard);
 // Frees the key buffer and the record and nulls *owner. A null address or a
 // null *owner does nothing; a pointer that is not the keyboard is left alone.

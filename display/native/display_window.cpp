@@ -1,8 +1,21 @@
-// The desktop's and the browser's window: SDL's own, at the picture's size
-// (sdl12-compat scales it up where asked to).
+// The desktop's and the browser's window.
+//
+// The browser's is SDL's own canvas at the picture's size: the page enlarges
+// it, and F11 stays the browser's.
+//
+// The desktop's shows the picture enlarged with crisp pixels
+// (display/window_scale.hpp): by the largest whole factor whose window, with
+// room for its title bar and border, fits the usable part of the screen, the
+// work area that the desktop's panels leave (on X, the window manager's
+// _NET_WORKAREA; the whole screen where nothing publishes one). In
+// fullscreen the window is the screen's own size and the picture the largest
+// whole multiple that fits, centred on black, without the mouse pointer.
+// SDL's headless driver keeps a plain window at the picture's size.
 #include <SDL.h>
 
 #include "display/display_internal.hpp"
+
+#ifdef __EMSCRIPTEN__
 
 SDL_Surface* display_set_video_mode(int32_t width, int32_t height, uint32_t flags)
 {
@@ -17,3 +30,215 @@ void display_show(SDL_Surface* surface, bool double_buffered)
         SDL_UpdateRect(surface, 0, 0, 0, 0);
     }
 }
+
+void display_toggle_fullscreen()
+{
+}
+
+#else
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "display/window_scale.hpp"
+
+namespace {
+
+// Room kept around the window for the title bar and the border that the
+// window manager adds, whose size is not known before the window is shown:
+// enough for the usual desktops' title bars.
+constexpr int32_t FRAME_WIDTH = 16;
+constexpr int32_t FRAME_HEIGHT = 64;
+
+struct Area {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
+
+// The picture the window was last asked for.
+int32_t picture_width = 0;
+int32_t picture_height = 0;
+uint32_t picture_flags = 0;
+// The window shows a picture surface of its own, enlarged (not SDL's
+// headless window, not a picture of no size).
+bool enlarged = false;
+bool fullscreen = false;
+// The screen's size, as SDL found it before the first window.
+Area screen{0, 0, 0, 0};
+
+// Starts SDL's video (SDL_SetVideoMode would do it too) and notes the
+// screen's size while no window of ours has changed what SDL reports.
+bool start_video()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    if (screen.width <= 0 || screen.height <= 0) {
+        const SDL_VideoInfo* info = SDL_GetVideoInfo();
+        if (info != nullptr) {
+            screen = Area{0, 0, info->current_w, info->current_h};
+        }
+    }
+    return true;
+}
+
+bool driver_is(const char* name)
+{
+    char driver[32] = {};
+    return SDL_VideoDriverName(driver, sizeof driver) != nullptr && std::strcmp(driver, name) == 0;
+}
+
+// One 32-bit property of the X root window as longs (Xlib's form of 32-bit
+// data): how many were read into values, at most count.
+int read_root_cardinals(Display* display, const char* name, long* values, int count)
+{
+    const Atom atom = XInternAtom(display, name, True);
+    if (atom == None) {
+        return 0;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), atom, 0, 1024, False,
+                                          XA_CARDINAL, &type, &format, &items, &after, &data);
+    int read = 0;
+    if (status == Success && type == XA_CARDINAL && format == 32 && data != nullptr) {
+        read = static_cast<int>(std::min<unsigned long>(items, static_cast<unsigned long>(count)));
+        std::memcpy(values, data, static_cast<size_t>(read) * sizeof(long));
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return read;
+}
+
+// The screen less what the desktop's panels take: on X the work area of the
+// current desktop that the window manager publishes, within the screen.
+Area usable_area(Display* display)
+{
+    Area area = screen;
+    if (display == nullptr) {
+        return area;
+    }
+    long desktop = 0;
+    if (read_root_cardinals(display, "_NET_CURRENT_DESKTOP", &desktop, 1) != 1) {
+        desktop = 0;
+    }
+    // x, y, width and height for each desktop.
+    long work[4 * 64] = {};
+    const int read = read_root_cardinals(display, "_NET_WORKAREA", work, 4 * 64);
+    if (desktop < 0 || 4 * desktop + 4 > read) {
+        desktop = 0;
+    }
+    if (read >= 4 * desktop + 4) {
+        const long* entry = work + 4 * desktop;
+        const long x = std::max<long>(entry[0], 0);
+        const long y = std::max<long>(entry[1], 0);
+        const long width = std::min<long>(entry[0] + entry[2], screen.width) - x;
+        const long height = std::min<long>(entry[1] + entry[3], screen.height) - y;
+        if (width > 0 && height > 0) {
+            area = Area{static_cast<int32_t>(x), static_cast<int32_t>(y),
+                        static_cast<int32_t>(width), static_cast<int32_t>(height)};
+        }
+    }
+    return area;
+}
+
+// Puts the window in the middle of the work area, room for its title bar
+// included: SDL leaves a window that grows where its first, smaller one was,
+// whence it may reach past the screen's edge.
+void centre_window(Display* display, const Area& area, int32_t width, int32_t height)
+{
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    if (display == nullptr || SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    const Window window =
+        info.info.x11.wmwindow != 0 ? info.info.x11.wmwindow : info.info.x11.window;
+    if (window == 0) {
+        return;
+    }
+    XMoveWindow(display, window, area.x + std::max(0, (area.width - width) / 2),
+                area.y + std::max(0, (area.height - FRAME_HEIGHT - height) / 2));
+    XFlush(display);
+}
+
+// The X display, when SDL shows its windows there; null otherwise.
+Display* open_x_display()
+{
+    return driver_is("x11") ? XOpenDisplay(nullptr) : nullptr;
+}
+
+// Opens the window for the picture, in fullscreen or not; a window is put in
+// the middle of the work area when asked to.
+bool open_window(bool centre)
+{
+    Display* display = fullscreen ? nullptr : open_x_display();
+    const Area area = usable_area(display);
+    const WindowScaleArea room{area.width - FRAME_WIDTH, area.height - FRAME_HEIGHT};
+    const bool opened = window_scale_open(picture_width, picture_height, picture_flags, fullscreen,
+                                          WindowScaleArea{screen.width, screen.height}, room);
+    if (opened && centre && !fullscreen) {
+        const int32_t k =
+            window_scale_factor(picture_width, picture_height, room.width, room.height);
+        centre_window(display, area, picture_width * k, picture_height * k);
+    }
+    if (display != nullptr) {
+        XCloseDisplay(display);
+    }
+    return opened;
+}
+
+}  // namespace
+
+SDL_Surface* display_set_video_mode(int32_t width, int32_t height, uint32_t flags)
+{
+    picture_width = width;
+    picture_height = height;
+    picture_flags = flags;
+    enlarged = width > 0 && height > 0 && start_video() && !driver_is("dummy") &&
+               screen.width > 0 && screen.height > 0;
+    if (!enlarged) {
+        fullscreen = false;
+        return SDL_SetVideoMode(width, height, 0, flags);
+    }
+    if (!open_window(true)) {
+        return nullptr;
+    }
+    return window_scale_picture(width, height);
+}
+
+void display_show(SDL_Surface* surface, bool double_buffered)
+{
+    if (enlarged) {
+        window_scale_show(surface);
+    } else if (double_buffered) {
+        SDL_Flip(surface);
+    } else {
+        SDL_UpdateRect(surface, 0, 0, 0, 0);
+    }
+}
+
+void display_toggle_fullscreen()
+{
+    if (!enlarged) {
+        return;
+    }
+    fullscreen = !fullscreen;
+    if (!open_window(false)) {
+        // Back as it was.
+        fullscreen = !fullscreen;
+        open_window(false);
+    }
+}
+
+#endif

@@ -13,7 +13,9 @@ namespace {
 
 bool catching = false;
 
-BOOL WINAPI count_console_event(DWORD event)
+}  // namespace
+
+BOOL WINAPI windows_console_event(DWORD event)
 {
     switch (event) {
         case CTRL_C_EVENT:
@@ -33,8 +35,6 @@ BOOL WINAPI count_console_event(DWORD event)
     }
 }
 
-}  // namespace
-
 bool keyboard_catch_signals()
 {
     if (catching) {
@@ -43,7 +43,7 @@ bool keyboard_catch_signals()
     windows_console_attach();
     // Without a console there is nothing to catch; the handler is still
     // installed, and stays silent.
-    const bool ok = SetConsoleCtrlHandler(count_console_event, TRUE) != 0;
+    const bool ok = SetConsoleCtrlHandler(windows_console_event, TRUE) != 0;
     catching = true;
     return ok;
 }
@@ -53,7 +53,7 @@ void keyboard_release_signals()
     if (!catching) {
         return;
     }
-    SetConsoleCtrlHandler(count_console_event, FALSE);
+    SetConsoleCtrlHandler(windows_console_event, FALSE);
     catching = false;
     keyboard_forget_signals();
 }

@@ -20,7 +20,8 @@ void drain_events()
 
 struct Event {
     Uint8 type;
-    int sym;  // key symbol for key events
+    int sym;                 // key symbol for key events
+    SDLMod mod = KMOD_NONE;  // modifiers held with it
 };
 
 void push(const Event& e)
@@ -31,6 +32,7 @@ void push(const Event& e)
         event.key.type = e.type;
         event.key.state = e.type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         event.key.keysym.sym = static_cast<SDLKey>(e.sym);
+        event.key.keysym.mod = e.mod;
     }
     ASSERT_EQ(SDL_PushEvent(&event), 0);
 }
@@ -109,6 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PollCase{"f2_gives_its_low_byte", 0, {{DOWN, SDLK_F2}}, 27},
                       PollCase{"f7_gives_its_low_byte", 0, {{DOWN, SDLK_F7}}, 32},
                       PollCase{"high_symbol_byte_is_signed", 0, {{DOWN, SDLK_WORLD_40}}, -56},
+                      // The window's keys (fullscreen) leave the key byte to the
+                      // key table like any other key.
+                      PollCase{"f11_gives_its_low_byte", 0, {{DOWN, SDLK_F11}}, 36},
+                      PollCase{"alt_enter_gives_enter", 0, {{DOWN, SDLK_RETURN, KMOD_LALT}}, 13},
                       PollCase{"quit_is_ignored", 0, {{DOWN, 'a'}, {SDL_QUIT, 0}}, 'a'},
                       PollCase{"quit_alone_keeps_the_byte", 7, {{SDL_QUIT, 0}}, 7},
                       PollCase{"mouse_events_are_ignored",

@@ -6,6 +6,10 @@
 #   e2e.sh missing QIRODEMO             a missing data file or no window: a clear error and status 2
 #   e2e.sh signals QIRODEMO SHOTCHECK   SIGINT, SIGTERM, SIGHUP: the fade, status 128 + signal, time to exit
 #   e2e.sh pace    QIRODEMO SHOTCHECK   the balls part lasts 25 s, with vsync and without
+#   e2e.sh window  QIRODEMO             the window's size on screens of several sizes, with
+#                                       and without a panel
+#   e2e.sh fullscreen QIRODEMO SHOTCHECK  F11 and Alt+Enter: fullscreen and back, under a
+#                                       window manager; Escape in fullscreen: status 1
 #   e2e.sh valgrind QIRODEMO SHOTCHECK  under valgrind memcheck, Space through the parts, Escape: no errors
 #                                       (slow: run by .ci/run, not by ctest)
 # Screenshots are kept in e2e-shots/ of the build folder.
@@ -22,7 +26,7 @@ start_demo() {
   "$demo" >"$work/stdout" 2>"$work/stderr" &
   demo_pid=$!
   wid=$(timeout 20 xdotool search --sync --name '^QIRODEMO$' | head -n1)
-  [ -n "$wid" ] || die "no window titled QIRODEMO appeared"
+  [ -n "$wid" ] || die "no window titled QIRODEMO appeared; standard error: $(cat "$work/stderr"); $(kill -0 $demo_pid 2>&1 && echo running)"
 }
 
 shot() {  # shot NAME: screenshot of the demo's window into e2e-shots/NAME.ppm
@@ -244,6 +248,91 @@ pace)
     [ "$status" -eq 1 ] || die "vsync $sync: exit status $status after Escape, not 1"
     echo "ok: SDL12COMPAT_SYNC_TO_VBLANK=$sync: the balls part lasted $ms ms"
   done
+  ;;
+window)
+  # screen, the work area a panel leaves (x, y, width, height; none: no
+  # panel), window: the largest whole multiple of 320 x 240 that fits the
+  # work area with room for a title bar, at least 1x.
+  table=(
+    "1920x1080 none 1280x960"
+    "1366x768 none 640x480"
+    "1920x1080 0,0,1920,1000 960x720"
+    "1366x768 0,28,1366,740 640x480"
+    "800x600 0,0,800,520 320x240"
+  )
+  export SDL_AUDIODRIVER=dummy
+  for row in "${table[@]}"; do
+    read -r size area expected <<<"$row"
+    start_xvfb "$size"
+    if [ "$area" != none ]; then
+      # As a panel's window manager publishes it. Xvfb forgets the root
+      # window's properties once its last client has gone: one stays.
+      xprop -root -spy _NET_WORKAREA >/dev/null 2>&1 &
+      spy_pid=$!
+      sleep 0.3
+      xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "${area//,/, }"
+    fi
+    start_demo
+    shown=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+    press Escape
+    wait_exit 10
+    [ "$status" -eq 1 ] || die "screen $size: exit status $status after Escape, not 1"
+    [ "$area" != none ] && kill "$spy_pid" 2>/dev/null
+    kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+    [ "$shown" = "$expected" ] || die "screen $size, work area $area: window $shown, not $expected"
+    echo "ok: screen $size, work area $area: window $shown"
+  done
+  ;;
+fullscreen)
+  # Under a window manager, as on a desktop: it gives the window the whole
+  # screen when asked to.
+  start_xvfb 1920x1080
+  # Windows mapped before it has finished starting may never be mapped: it
+  # runs its start-up command once it is ready.
+  openbox --sm-disable --startup "touch $work/wm-ready" >/dev/null 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    [ -e "$work/wm-ready" ] && break
+    sleep 0.1
+  done
+  [ -e "$work/wm-ready" ] || die "the window manager did not start"
+  export SDL_AUDIODRIVER=dummy
+  start_demo
+  size() { xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+  # Waits up to 5 s for the window to reach a size.
+  wait_size() {
+    for _ in $(seq 50); do
+      [ "$(size)" = "$1" ] && return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  wait_size 1280x960 || die "window $(size), not 1280x960"
+  sleep 3
+  press F11
+  wait_size 1920x1080 || die "after F11 the window is $(size), not the screen's 1920x1080"
+  sleep 1
+  timeout 10 import -window root -depth 8 "ppm:$shots/fullscreen.ppm" 2>/dev/null ||
+    die "no screenshot of the screen"
+  "$check" enlarged "$shots/fullscreen.ppm" 4 "$shots/fullscreen-picture.ppm" ||
+    die "in fullscreen the screen does not show the picture 4 times, centred on black"
+  "$check" balls "$shots/fullscreen-picture.ppm" || die "in fullscreen the balls part is not showing"
+  press F11
+  wait_size 1280x960 || die "after F11 again the window is $(size), not 1280x960"
+  sleep 1
+  shot window-again || die "no screenshot of the window"
+  "$check" enlarged "$shots/window-again.ppm" 4 "$shots/window-again-picture.ppm" ||
+    die "back in the window, the picture is not shown 4 times"
+  press alt+Return
+  wait_size 1920x1080 || die "after Alt+Enter the window is $(size), not the screen's 1920x1080"
+  sleep 1
+  # Escape in fullscreen: the fade, then status 1.
+  press Escape
+  wait_exit 10
+  [ "$status" -eq 1 ] || die "exit status $status after Escape in fullscreen, not 1"
+  kill "$wm_pid" 2>/dev/null
+  echo "ok: window 1280x960; F11: the screen 1920x1080 with the picture 4 times, centred on black; F11: back; Alt+Enter: fullscreen; Escape: status 1"
   ;;
 valgrind)
   start_xvfb

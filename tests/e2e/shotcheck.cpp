@@ -3,6 +3,10 @@
 //   shotcheck scroller SHOT.ppm     coloured text along the top, the cylinder along the bottom
 //   shotcheck logo SHOT.ppm         a coloured logo and the sound's trace on a mostly dark frame
 //   shotcheck brightness SHOT.ppm   prints the mean channel value (0..255)
+//   shotcheck enlarged SHOT.ppm K OUT.ppm
+//                                   the 320 x 240 picture K times as large, centred
+//                                   on black, every K x K block one colour; the
+//                                   picture, shrunk back, written to OUT.ppm
 //   shotcheck audio CAPTURE.raw     silent at first, then the one-second master loop
 // Exits 0 when the picture or sound is what the part should show, else 1
 // with the reason on standard error.
@@ -189,15 +193,55 @@ int check_audio(const char* path)
     return 0;
 }
 
+int check_enlarged(const Image* shot, int32_t k, const char* out)
+{
+    const int32_t width = 320 * k;
+    const int32_t height = 240 * k;
+    if (k < 1 || shot->width < width || shot->height < height)
+        return fail("a " + std::to_string(shot->width) + "x" + std::to_string(shot->height) +
+                    " screenshot cannot hold the picture " + std::to_string(k) + " times");
+    const int32_t left = (shot->width - width) / 2;
+    const int32_t top = (shot->height - height) / 2;
+    for (int32_t y = 0; y < shot->height; ++y)
+        for (int32_t x = 0; x < shot->width; ++x) {
+            const bool inside = x >= left && x < left + width && y >= top && y < top + height;
+            const uint32_t pixel = at(shot, x, y) & 0xFFFFFF;
+            if (!inside && pixel != 0)
+                return fail("not black around the picture at (" + std::to_string(x) + ", " +
+                            std::to_string(y) + ")");
+            if (inside &&
+                pixel != (at(shot, left + (x - left) / k * k, top + (y - top) / k * k) & 0xFFFFFF))
+                return fail("the " + std::to_string(k) + "x" + std::to_string(k) + " block at (" +
+                            std::to_string(x) + ", " + std::to_string(y) + ") is not one colour");
+        }
+    Image* picture = image_new();
+    if (!picture) return fail("out of memory");
+    image_resize(picture, 320, 240);
+    for (int32_t y = 0; y < 240; ++y)
+        for (int32_t x = 0; x < 320; ++x)
+            image_put_pixel(picture, x, y, at(shot, left + x * k, top + y * k) & 0xFFFFFF);
+    const int saved = image_save(picture, out);
+    image_destroy(&picture);
+    if (!saved) return fail(std::string("cannot write ") + out);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) return fail("usage: shotcheck balls|scroller|logo|brightness|audio FILE");
-    std::string what = argv[1];
+    const std::string what = argc > 1 ? argv[1] : "";
+    if (what == "enlarged" ? argc != 5 : argc != 3)
+        return fail(
+            "usage: shotcheck balls|scroller|logo|brightness|audio FILE, or enlarged FILE K OUT");
     if (what == "audio") return check_audio(argv[2]);
     Image* shot = image_load(argv[2]);
     if (!shot) return fail(std::string("cannot read ") + argv[2]);
+    if (what == "enlarged") {
+        const int result = check_enlarged(shot, std::atoi(argv[3]), argv[4]);
+        image_destroy(&shot);
+        return result;
+    }
     int result = what == "brightness" ? brightness(shot) : check_size(shot);
     if (result == 0) {
         if (what == "balls")

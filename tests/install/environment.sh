@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The variables the launchers set for sdl12-compat, each unset, preset and
+# The variable the launchers set for sdl12-compat, unset, preset and
 # preset empty: unless a value is already there (even an empty one), the
 # launcher's own is given; a preset value always wins. The launchers start a
 # stand-in program that prints its environment, so no display is needed:
@@ -34,8 +34,6 @@ launchers=("$work/prefix/bin/qirodemo" "$work/source/run")
 # variable, the launchers' value, a value a user might set
 table=(
   "SDL12COMPAT_SYNC_TO_VBLANK 1 0"
-  "SDL12COMPAT_WINDOW_SCALING 3 1"
-  "SDL12COMPAT_SCALE_METHOD nearest linear"
 )
 unset_all=()
 for row in "${table[@]}"; do

@@ -139,7 +139,7 @@ options)
   status=$?
   [ "$status" -eq 0 ] && [ "$(head -n1 <<<"$out")" = "$usage" ] && [ ! -s "$work/stderr" ] ||
     die "--help: status $status, output '$out', error '$(cat "$work/stderr")'"
-  for k in Escape Space SDL12COMPAT_SYNC_TO_VBLANK SDL12COMPAT_WINDOW_SCALING SDL12COMPAT_SCALE_METHOD; do
+  for k in Escape Space F11 Alt+Enter SDL12COMPAT_SYNC_TO_VBLANK; do
     grep -q "$k" <<<"$out" || die "--help does not mention $k"
   done
   # Refused without starting anything: no display is needed to answer them.
@@ -165,13 +165,9 @@ launcher)
   install_to "$build" "$work/prefix"
   before=$(listing "$work/prefix")
   mkdir "$work/elsewhere"
-  start_xvfb 1024x768  # room for the window scaled three times (960 x 720)
+  start_xvfb 1280x1024  # room for the window three times as large (960 x 720)
   export SDL_AUDIODRIVER=dummy
-  # The launcher's own settings: the window is scaled three times.
-  unset SDL12COMPAT_WINDOW_SCALING SDL12COMPAT_SCALE_METHOD
   play "$work/prefix/bin/qirodemo" "$work/elsewhere" 960x720
-  # A value already in the environment wins.
-  SDL12COMPAT_WINDOW_SCALING=1 play "$work/prefix/bin/qirodemo" "$work/elsewhere" 320x240
   # The tree moved as a whole, reached through a symbolic link elsewhere, as
   # from a folder on PATH.
   mv "$work/prefix" "$work/moved"
@@ -209,9 +205,8 @@ capture)
   echo "ok: installed capture recorded from another folder; without ffmpeg one line and status 2"
   ;;
 play)
-  start_xvfb 1024x768  # room for the window scaled three times (960 x 720)
+  start_xvfb 1280x1024  # room for the window three times as large (960 x 720)
   export SDL_AUDIODRIVER=dummy
-  unset SDL12COMPAT_WINDOW_SCALING SDL12COMPAT_SCALE_METHOD
   play "$2" / 960x720
   ;;
 *)

@@ -8,14 +8,20 @@
 #   wine-test.sh parts   BUILD SHOTCHECK   the window titled QIRODEMO three
 #                                times the picture's size, the balls, Space to
 #                                the ball scroller and the logo, Escape: status 1
-#   wine-test.sh scale   BUILD   the window at the largest whole factor up to 3
-#                                that fits the screen
+#   wine-test.sh scale   BUILD   the window at the largest whole factor that
+#                                fits the work area, with and without a task bar
+#   wine-test.sh fullscreen BUILD SHOTCHECK  F11 and Alt+Enter: fullscreen with
+#                                the picture 4 times, centred on black, and
+#                                back; Escape in fullscreen: status 1
 #   wine-test.sh missing BUILD   a missing data file or no window: one line
 #                                naming it on standard error, status 2
 #   wine-test.sh nosource BUILD  Debian's SDL source out of reach: SDL's
 #                                build stops with one line and leaves nothing
 #   wine-test.sh ctrl    BUILD   Ctrl+C in the console the program was
 #                                started from: status 130, as after SIGINT
+#   wine-test.sh console BUILD   the console's control handler called with
+#                                each event (Ctrl+C, Ctrl+Break, close,
+#                                logoff, shutdown)
 #   wine-test.sh explorer BUILD  started as from Explorer (no console, no
 #                                standard error): a failure's message box,
 #                                closed with Return, then status 2
@@ -148,21 +154,85 @@ parts)
   ;;
 scale)
   unpack
-  # screen  window: the largest whole factor up to 3 whose window, with its
-  # caption and border, fits the screen.
-  for pair in 1280x1024:960x720 800x600:640x480 640x480:320x240; do
-    start_xvfb "${pair%%:*}"
+  # screen, the work area (x, y, width, height; none: the whole screen),
+  # window: the largest whole factor whose window, with its caption and
+  # border, fits the work area. Wine takes the work area from the root
+  # window's _NET_WORKAREA, as a desktop with a task bar publishes it.
+  table=(
+    "1920x1080 none 1280x960"
+    "1366x768 none 960x720"
+    "1366x768 0,0,1366,728 640x480"
+    "1280x1024 0,0,1280,984 960x720"
+    "800x600 none 640x480"
+    "800x600 0,40,800,480 320x240"
+    "640x480 none 320x240"
+  )
+  for row in "${table[@]}"; do
+    read -r size area expected <<<"$row"
+    start_xvfb "$size"
+    spy_pid=
+    if [ "$area" != none ]; then
+      # Xvfb forgets the root window's properties once its last client has
+      # gone: one stays.
+      xprop -root -spy _NET_WORKAREA >/dev/null 2>&1 &
+      spy_pid=$!
+      sleep 0.3
+      xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "${area//,/, }"
+    fi
     start_demo
     shown=$(geometry)
+    # Keys reach the window once Wine has made it the active one.
+    sleep 1
     press Escape
     wait_exit 20
     [ "$status" -eq 1 ] || die "exit status $status after Escape, not 1"
     stop_wine
+    [ -n "$spy_pid" ] && kill "$spy_pid" 2>/dev/null
     kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null
     xvfb_pid=
-    [ "$shown" = "${pair##*:}" ] || die "screen ${pair%%:*}: window $shown, not ${pair##*:}"
-    echo "ok: screen ${pair%%:*}: window $shown"
+    [ "$shown" = "$expected" ] || die "screen $size, work area $area: window $shown, not $expected"
+    echo "ok: screen $size, work area $area: window $shown"
   done
+  ;;
+fullscreen)
+  start_xvfb 1920x1080
+  unpack
+  start_demo
+  # Waits up to 10 s for the window to reach a size.
+  wait_size() {
+    for _ in $(seq 100); do
+      [ "$(geometry)" = "$1" ] && return 0
+      sleep 0.1
+    done
+    return 1
+  }
+  wait_size 1280x960 || die "window $(geometry), not 1280x960"
+  sleep 4
+  cd "$work/run"  # the checker reads the pictures from gfx/
+  press F11
+  wait_size 1920x1080 || die "after F11 the window is $(geometry), not the screen's 1920x1080"
+  sleep 2
+  timeout 10 import -window root -depth 8 "ppm:$shots/fullscreen.ppm" 2>/dev/null ||
+    die "no screenshot of the screen"
+  "$check" enlarged "$shots/fullscreen.ppm" 4 "$shots/fullscreen-picture.ppm" ||
+    die "in fullscreen the screen does not show the picture 4 times, centred on black"
+  "$check" balls "$shots/fullscreen-picture.ppm" || die "in fullscreen the balls part is not showing"
+  press F11
+  wait_size 1280x960 || die "after F11 again the window is $(geometry), not 1280x960"
+  sleep 2
+  timeout 10 import -window "$wid" -depth 8 "ppm:$shots/window-again.ppm" 2>/dev/null ||
+    die "no screenshot of the window"
+  "$check" enlarged "$shots/window-again.ppm" 4 "$shots/window-again-picture.ppm" ||
+    die "back in the window, the picture is not shown 4 times"
+  press alt+Return
+  wait_size 1920x1080 || die "after Alt+Enter the window is $(geometry), not the screen's 1920x1080"
+  sleep 1
+  press Escape
+  wait_exit 20
+  [ "$status" -eq 1 ] || die "exit status $status after Escape in fullscreen, not 1"
+  [ -s "$work/stdout" ] && die "unexpected standard output: $(cat "$work/stdout")"
+  expect_stderr
+  echo "ok: window 1280x960; F11: the screen 1920x1080 with the picture 4 times, centred on black; F11: back; Alt+Enter: fullscreen; Escape: status 1"
   ;;
 missing)
   start_xvfb
@@ -203,6 +273,15 @@ ctrl)
     [ "$status" = 130 ] || die "exit status $status after Ctrl+$event, not 130"
     echo "ok: Ctrl+$event: status 130"
   done
+  ;;
+console)
+  # Wine delivers Ctrl+C to a program but not Ctrl+Break, nor a logoff or a
+  # shutdown: the handler itself is called with each.
+  wine_started=1
+  (cd "$build" && timeout 60 wine ./console_events.exe >"$work/stdout" 2>"$work/stderr")
+  status=$?
+  tr -d '\r' < "$work/stdout"
+  [ "$status" -eq 0 ] || die "the console handler: status $status; standard error: $(errors)"
   ;;
 explorer)
   # Started as from Explorer, with no console and no standard error, a

@@ -1,0 +1,37 @@
+#pragma once
+// The desktop's window, showing the picture enlarged with crisp pixels: SDL's
+// window is a whole multiple of the picture's size (or, in fullscreen, the
+// screen's own size), and the presents draw into a picture-sized surface of
+// their own in the Image's layout, which each show enlarges into the window,
+// every pixel a factor x factor square, centred on black. Shared by the
+// desktop's platforms (display/native/, display/windows/), which find the
+// screen, its usable area and the window's frame each in their own way. Main
+// thread only; not for other modules.
+#include <cstdint>
+
+struct SDL_Surface;
+
+struct WindowScaleArea {
+    int32_t width;
+    int32_t height;
+};
+
+// The largest whole factor k, at least 1, by which a width x height picture
+// fits room_width x room_height.
+int32_t window_scale_factor(int32_t width, int32_t height, int32_t room_width, int32_t room_height);
+// Opens SDL's window, black, for a width x height picture, with the flags of
+// SDL_SetVideoMode (32 bits a pixel; SDL converts where the display differs).
+// In fullscreen it is the screen's size, the picture the largest whole
+// multiple that fits, centred, and the mouse pointer hidden; otherwise it is
+// the largest whole multiple of the picture, at least 1x, that fits room (the
+// usable area less the window's frame), with the pointer shown. The window
+// keeps its caption. False when SDL cannot open it (there is then no window).
+bool window_scale_open(int32_t width, int32_t height, uint32_t flags, bool fullscreen,
+                       WindowScaleArea screen, WindowScaleArea room);
+// A width x height surface in the Image's layout for the presents to draw
+// into; the caller frees it (SDL_FreeSurface). Null when memory runs out.
+SDL_Surface* window_scale_picture(int32_t width, int32_t height);
+// Enlarges the picture into the window opened last and makes it visible.
+// Does nothing without a window, or for a picture of another size than the
+// window was opened for.
+void window_scale_show(SDL_Surface* picture);
