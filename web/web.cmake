@@ -99,9 +99,11 @@ function(qiro_web_finish)
     -sEXPORTED_RUNTIME_METHODS=ccall,FS
     -sENVIRONMENT=web
     # A small glue: optimised and minified (Debian has no closure compiler
-    # for Emscripten), with no code for old browsers.
+    # for Emscripten), with no code for old browsers. The oldest browsers
+    # with WebAssembly SIMD, which the program uses (with bulk memory, which
+    # they all have); the page tests for both and names these versions.
     -O3
-    -sMIN_CHROME_VERSION=85 -sMIN_FIREFOX_VERSION=79 -sMIN_SAFARI_VERSION=150000)
+    -sMIN_CHROME_VERSION=91 -sMIN_FIREFOX_VERSION=89 -sMIN_SAFARI_VERSION=160400)
   add_dependencies(qirodemo page)
 
   # The service worker, named after the contents of every file it keeps:
