@@ -1,7 +1,8 @@
 // The web page for viewers beyond the desktop's mouse and keyboard, in a real
 // headless Chromium:
 //   node viewer_test.js SITE SHOTCHECK SHOTS
-// A phone with touch (the on-screen controls), the picture's size at several
+// A phone with touch (the on-screen controls), the keys and their repeats,
+// a phone without fullscreen, reduced motion, the picture's size at several
 // device pixel ratios, the browser's own keys, a hidden tab, and offline play
 // after one visit. SITE is the built page, SHOTCHECK the desktop end-to-end
 // test's checker, SHOTS a folder for the screenshots (phone-portrait.png and
@@ -11,7 +12,8 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { serve, launch, sleep, until, canvasPpm, press, Failure, check, overlayText, accepts } = require("./harness.js");
+const { serve, launch, sleep, until, canvasPpm, press, Failure, check, overlayText, accepts,
+        watchProgramKeys, KEY_CODES } = require("./harness.js");
 
 const [site, shotcheck, shots] = process.argv.slice(2);
 if (!shots) {
@@ -187,21 +189,27 @@ const textStrip = (page) =>
     return mask;
   }, TEXT_COLOURS);
 
-// Taps an on-screen control and checks that its key was held long enough
-// for the demo's once-a-frame look at the keys.
+// Taps an on-screen control and checks that the program got the key's own
+// code, pressed once and held long enough for the demo's once-a-frame look at
+// the keys.
 async function tapControl(page, key) {
-  const before = await page.evaluate(() => window.qiroKeys.length);
+  const before = await page.evaluate(() => [window.qiroKeys.length, window.programKeys.length]);
   await page.tap(`#pad button[data-key="${key}"]`);
   const held = await until(`the key ${JSON.stringify(key)} to be let go`, 2000, () =>
     page.evaluate((from) => {
       const entry = window.qiroKeys[from];
       return entry && entry[2] ? entry[2] - entry[1] : 0;
-    }, before));
+    }, before[0]));
   check(held >= 50, `the control ${JSON.stringify(key)} held its key only ${held} ms`);
+  const got = await page.evaluate((from) => window.programKeys.slice(from), before[1]);
+  const want = [["keydown", KEY_CODES[key]], ["keyup", KEY_CODES[key]]];
+  check(JSON.stringify(got.map(([type, code]) => [type, code])) === JSON.stringify(want),
+        `the control ${JSON.stringify(key)} gave the program ${JSON.stringify(got)}, not key code ${KEY_CODES[key]} pressed once`);
 }
 
 async function phone(browser, url) {
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument(watchProgramKeys);
   const errors = [];
   page.on("pageerror", (error) => errors.push(String(error)));
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
@@ -269,12 +277,15 @@ async function phone(browser, url) {
   await doubleTap();
   await until("the end of fullscreen after a double tap", 5000, () => page.evaluate(() => !document.fullscreenElement));
 
+  // The other controls (the balls' twice, to leave them as they were).
+  for (const key of ["i", "o", "3", "3", "6", "6", "7", "7"]) await tapControl(page, key);
+
   // End: the fade, then the page says so.
   await tapControl(page, "Escape");
   await until("the page to say that the demo ended", 15000, async () => (await overlayText(page)) === "The demo has ended.");
   check(errors.length === 0, `errors on the page: ${errors.join("; ")}`);
   await page.close();
-  console.log(`ok: phone: tap to start, Next, speed 0 and 4, End through the on-screen controls; ` +
+  console.log(`ok: phone: tap to start, every on-screen control gives its key's own code, Next, speed 0 and 4, End; ` +
               `${portrait} device pixels per demo pixel upright, ${landscape} turned, ${full} in fullscreen (double tap)`);
 }
 
@@ -308,6 +319,13 @@ async function browserKeysLeftAlone(page, when) {
   }
 }
 
+// Controls on the start screen: [name, selector, their state, undoing it].
+const ENTER_ON_CONTROLS = [
+  ["the Fullscreen button", "#fullscreen", () => !!document.fullscreenElement, () => document.exitFullscreen()],
+  ["the help's summary", "#summary", () => document.getElementById("help").open,
+   () => { document.getElementById("help").open = true; }],
+];
+
 async function keys(browser, url) {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(() => {
@@ -331,6 +349,27 @@ async function keys(browser, url) {
     }));
   }
   check(focused.join(",") === "summary,fullscreen", `Tab went to: ${focused.join(", ")}`);
+  // Enter on a focused control presses that control and leaves the start
+  // screen as it is.
+  for (const [name, selector, pressed, undo] of ENTER_ON_CONTROLS) {
+    const before = await page.evaluate(pressed);
+    await page.focus(selector);
+    await page.keyboard.press("Enter");
+    await until(`Enter to press ${name}`, 5000, async () => (await page.evaluate(pressed)) !== before);
+    await sleep(300);
+    check((await overlayText(page)) === "click or press Enter to start" &&
+          (await page.evaluate(() => window.qiroFrames.length === 0 && !document.getElementById("start").hidden)),
+          `Enter on ${name} left the start screen`);
+    await page.evaluate(undo);
+    await until(`${name} undone`, 5000, async () => (await page.evaluate(pressed)) === before);
+  }
+  // The warning comes before the start button, in words.
+  const warning = await page.evaluate(() => {
+    const element = document.getElementById("warning");
+    return !element.hidden && element.compareDocumentPosition(document.getElementById("start")) & Node.DOCUMENT_POSITION_FOLLOWING
+      ? element.textContent : "";
+  });
+  check(/^Photosensitivity warning: .*flash/.test(warning), `no warning before the start button: "${warning}"`);
   await page.evaluate(() => document.activeElement.blur());
   await page.keyboard.press(" ");
   await running(page);
@@ -366,6 +405,148 @@ async function keys(browser, url) {
   await page.close();
   console.log(`ok: keys: ${BROWSER_KEYS.map(([name]) => name).join(", ")} left to the browser on the start screen, ` +
               "while the demo runs and after it ends; only Enter and Space start; Tab reaches the controls with focus shown; the demo's keys work");
+}
+
+// Holds key down with the keyboard's repeats (puppeteer sends a second down
+// as a repeat), then lets it go.
+async function holdWithRepeats(page, key) {
+  await page.keyboard.down(key);
+  for (let i = 0; i < 6; i++) {
+    await sleep(40);
+    await page.keyboard.down(key);
+  }
+  await page.keyboard.up(key);
+}
+
+// The keypad's 3 with Num Lock on (puppeteer's own Numpad3 is Page Down).
+async function numpad3(page) {
+  const session = await page.createCDPSession();
+  const key = { key: "3", code: "Numpad3", windowsVirtualKeyCode: 99, location: 3 };
+  await session.send("Input.dispatchKeyEvent", { type: "keyDown", text: "3", ...key });
+  await sleep(100);
+  await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...key });
+  await session.detach();
+}
+
+// Keys while the demo runs: [name, how, the key code the program gets once
+// (null: none, and the browser keeps the key)]. In the balls part; the held
+// Space comes last but one, so that the picture can show that it moved on
+// by one part, and q ends the demo.
+const KEY_PRESSES = [
+  ["u", (page) => press(page, "u"), KEY_CODES.u],
+  ["i", (page) => press(page, "i"), KEY_CODES.i],
+  ["o", (page) => press(page, "o"), KEY_CODES.o],
+  ["p", (page) => press(page, "p"), KEY_CODES.p],
+  ["Caps Lock U", (page) => press(page, "U"), KEY_CODES.u],
+  ["Shift+I", async (page) => {
+    await page.keyboard.down("Shift");
+    await press(page, "I");
+    await page.keyboard.up("Shift");
+  }, KEY_CODES.i],
+  ["3 held with repeats", (page) => holdWithRepeats(page, "3"), KEY_CODES["3"]],
+  ["3 again", (page) => press(page, "3"), KEY_CODES["3"]],
+  ["numpad 3", numpad3, null],
+  ["6", (page) => press(page, "6"), KEY_CODES["6"]],
+  ["6 again", (page) => press(page, "6"), KEY_CODES["6"]],
+  ["7", (page) => press(page, "7"), KEY_CODES["7"]],
+  ["7 again", (page) => press(page, "7"), KEY_CODES["7"]],
+  ["Space held with repeats", (page) => holdWithRepeats(page, " "), KEY_CODES[" "]],
+  ["q", (page) => press(page, "q"), KEY_CODES.q],
+];
+
+async function keyPresses(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(watchProgramKeys);
+  await page.evaluateOnNewDocument(() => {
+    window.keyLog = [];
+    window.addEventListener("keydown", (event) => window.keyLog.push([event.keyCode, event.repeat, event.defaultPrevented]));
+  });
+  await page.goto(url);
+  await until("the start screen", 20000, async () => /start/.test(await overlayText(page)));
+  await page.click("#start");
+  await running(page);
+  await sleep(3000);
+  check(await showing(page, "balls"), "the balls part is not showing");
+  for (const [name, how, code] of KEY_PRESSES) {
+    const from = await page.evaluate(() => [window.keyLog.length, window.programKeys.length]);
+    await how(page);
+    await sleep(200);
+    const [browserKeys, programKeys] = await page.evaluate(
+      (from) => [window.keyLog.slice(from[0]), window.programKeys.slice(from[1])], from);
+    const downs = programKeys.filter(([type]) => type === "keydown").map(([, keyCode]) => keyCode);
+    const own = browserKeys.filter(([keyCode]) => keyCode !== 16).map(([keyCode]) => keyCode);
+    if (code === null) {
+      check(downs.length === 0 && browserKeys.every(([, , prevented]) => !prevented),
+            `${name}: the program got ${JSON.stringify(downs)}, the browser's keys ${JSON.stringify(browserKeys)}`);
+    } else {
+      check(JSON.stringify(downs) === JSON.stringify([code]) && own.every((keyCode) => keyCode === code) &&
+            browserKeys.every(([keyCode, , prevented]) => prevented || keyCode === 16),
+            `${name}: the program got key presses ${JSON.stringify(downs)} for the browser's ${JSON.stringify(browserKeys)}, ` +
+            `not key code ${code} once`);
+    }
+    if (name === "Space held with repeats") {
+      await sleep(4000);
+      check(await showing(page, "scroller"), "a held Space did not move on by exactly one part, to the ball scroller");
+    }
+  }
+  await until("the page to say that the demo ended", 15000, async () => (await overlayText(page)) === "The demo has ended.");
+  await page.close();
+  console.log(`ok: key presses: ${KEY_PRESSES.map(([name, , code]) => `${name} ${code === null ? "left to the browser" : "once"}`).join(", ")}`);
+}
+
+// Where the page cannot go fullscreen (an iPhone's Safari): no Fullscreen
+// button and no double-tap hint; the view that fills the window instead,
+// with the picture the largest it can be in whole device pixels.
+async function withoutFullscreen(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    delete Element.prototype.requestFullscreen;
+    delete Element.prototype.webkitRequestFullscreen;
+  });
+  await page.setViewport({ width: 390, height: 664, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await page.goto(url);
+  await until("the start screen", 20000, async () => (await overlayText(page)) === "tap to start");
+  const offered = await page.evaluate(() => [...document.querySelectorAll("button, span, p")]
+    .filter((element) => /fullscreen|double-(tap|click)/i.test(element.textContent) && !element.closest("[hidden]"))
+    .map((element) => element.textContent));
+  check(offered.length === 0, `without fullscreen the page still offers ${JSON.stringify(offered)}`);
+  const hint = await page.evaluate(() => document.getElementById("side").textContent);
+  check(/Add to Home Screen/.test(hint), "no word of Add to Home Screen");
+  await page.evaluate(() => { document.getElementById("help").open = true; });
+  await page.tap("#fullscreen");
+  await sleep(300);
+  const side = await page.evaluate(() => document.getElementById("side").getBoundingClientRect().height);
+  check(side === 0, `the help still takes ${side} pixels in the view that fills the window`);
+  const filled = await settled(page, "the view that fills the window");
+  const view = await page.evaluate(() => {
+    const box = document.getElementById("view").getBoundingClientRect();
+    return [box.width, innerWidth];
+  });
+  check(view[0] === view[1], `the view is ${view[0]} of the window's ${view[1]} pixels wide`);
+  await page.close();
+  console.log(`ok: without element fullscreen no Fullscreen button or hint; the window filled, ${filled} device pixels per demo pixel`);
+}
+
+// A viewer who asks for reduced motion: the warning stands out and only the
+// start button starts the demo.
+async function reducedMotion(browser, url) {
+  const page = await browser.newPage();
+  await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+  await page.goto(url);
+  await until("the start screen", 20000, async () => /start/.test(await overlayText(page)));
+  const weight = await page.evaluate(() => Number(getComputedStyle(document.getElementById("warning")).fontWeight));
+  check(weight >= 700, `the warning is not prominent (font weight ${weight})`);
+  await page.evaluate(() => document.activeElement.blur());
+  await page.keyboard.press("Enter");
+  await page.keyboard.press(" ");
+  await page.mouse.click(200, 150);
+  await sleep(500);
+  check((await overlayText(page)) !== "" && (await page.evaluate(() => window.qiroFrames.length === 0)),
+        "under reduced motion a key or a click on the picture started the demo");
+  await page.click("#start");
+  await running(page);
+  await page.close();
+  console.log("ok: reduced motion: the warning stands out; Enter, Space and a click on the picture do not start, the start button does");
 }
 
 // The page made to look hidden and shown again, as a switch of tabs does.
@@ -473,7 +654,10 @@ async function offline(browser) {
   let status = 0;
   try {
     await keys(browser, url);
+    await keyPresses(browser, url);
+    await reducedMotion(browser, url);
     await phone(browser, url);
+    await withoutFullscreen(browser, url);
     await pictureSizes(browser, url);
     await hiddenTab(browser, url);
     await offline(browser);
