@@ -161,6 +161,15 @@ function(qiro_web_finish)
       COMMAND ${PROJECT_SOURCE_DIR}/web/test/browser-test --pace ${QIRO_WEB_SITE}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(web_pace PROPERTIES TIMEOUT 300)
+    # What differs between the engines, in each: Chromium, Firefox ESR and
+    # WebKitGTK (the engine of Safari).
+    foreach(engine chromium firefox webkit)
+      add_test(NAME web_engine_${engine}
+        COMMAND ${PROJECT_SOURCE_DIR}/web/test/browser-test --engine ${engine} ${QIRO_WEB_SITE} ${QIRO_SHOTCHECK}
+                ${CMAKE_BINARY_DIR}/engine-shots
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+      set_tests_properties(web_engine_${engine} PROPERTIES TIMEOUT 200)
+    endforeach()
   endif()
 endfunction()
 cmake_language(DEFER CALL qiro_web_finish)

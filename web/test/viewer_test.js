@@ -407,13 +407,15 @@ async function keys(browser, url) {
               "while the demo runs and after it ends; only Enter and Space start; Tab reaches the controls with focus shown; the demo's keys work");
 }
 
-// Holds key down with the keyboard's repeats (puppeteer sends a second down
-// as a repeat), then lets it go.
+// Holds key down with the keyboard's repeats as a keyboard sends them, after
+// half a second, 30 a second (puppeteer sends a second down as a repeat),
+// then lets it go.
 async function holdWithRepeats(page, key) {
   await page.keyboard.down(key);
-  for (let i = 0; i < 6; i++) {
-    await sleep(40);
+  await sleep(500);
+  for (let i = 0; i < 10; i++) {
     await page.keyboard.down(key);
+    await sleep(33);
   }
   await page.keyboard.up(key);
 }
