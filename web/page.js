@@ -164,8 +164,9 @@
   // Caps Lock act as without), "" for any other key, for a shortcut and for
   // the numeric keypad's digits, which the demo does not use.
   const NUMPAD = 3;
+  const onKeypad = (event) => event.location === NUMPAD || /^Numpad/.test(event.code || "");
   function demoKey(event) {
-    if (event.ctrlKey || event.altKey || event.metaKey || event.location === NUMPAD) return "";
+    if (event.ctrlKey || event.altKey || event.metaKey || onKeypad(event)) return "";
     const key = event.key && event.key.length === 1 ? event.key.toLowerCase() : event.key;
     return key in KEY_CODES ? key : "";
   }

@@ -335,6 +335,20 @@ async function keys(browser, url) {
   await page.goto(url);
   await until("the start screen", 20000, async () => (await overlayText(page)) === "click or press Enter to start");
 
+  // For a screen reader: a start button, focused; the picture an image with
+  // a description; the title a heading (not inside the help's summary,
+  // which is a button).
+  const roles = await page.evaluate(() => {
+    const focused = document.activeElement;
+    const canvas = document.getElementById("screen");
+    return {
+      start: focused.tagName === "BUTTON" && focused.id === "start" && /start/i.test(focused.textContent),
+      picture: canvas.getAttribute("role") === "img" && !!canvas.getAttribute("aria-label"),
+      heading: !!document.querySelector("h1") && !document.querySelector("summary h1, summary [role=heading]"),
+    };
+  });
+  check(roles.start && roles.picture && roles.heading, `for a screen reader: ${JSON.stringify(roles)}`);
+
   // On the start screen only Enter and Space start; Tab reaches every
   // control, with its focus shown.
   await browserKeysLeftAlone(page, "on the start screen");
@@ -393,6 +407,11 @@ async function keys(browser, url) {
   check(await showing(page, "scroller"), "Space did not move on to the ball scroller");
   await press(page, "q");
   await until("the page to say that the demo ended", 15000, async () => (await overlayText(page)) === "The demo has ended.");
+  // Announced in a live region that was on the page all along.
+  await until("the end announced", 2000, () => page.evaluate(() => {
+    const region = document.getElementById("announce");
+    return region.getAttribute("role") === "status" && region.textContent === "The demo has ended.";
+  }));
   const demoKeys = await page.evaluate((from) => window.keyLog.slice(from), from);
   check(demoKeys.length === 3 && demoKeys.every(([, prevented]) => prevented),
         `the demo's keys were not taken while it ran: ${JSON.stringify(demoKeys)}`);
@@ -423,7 +442,7 @@ async function holdWithRepeats(page, key) {
 // The keypad's 3 with Num Lock on (puppeteer's own Numpad3 is Page Down).
 async function numpad3(page) {
   const session = await page.createCDPSession();
-  const key = { key: "3", code: "Numpad3", windowsVirtualKeyCode: 99, location: 3 };
+  const key = { key: "3", code: "Numpad3", windowsVirtualKeyCode: 99, location: 3, isKeypad: true };
   await session.send("Input.dispatchKeyEvent", { type: "keyDown", text: "3", ...key });
   await sleep(100);
   await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...key });
