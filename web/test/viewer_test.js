@@ -3,8 +3,8 @@
 //   node viewer_test.js SITE SHOTCHECK SHOTS
 // A phone with touch (the on-screen controls), the keys and their repeats,
 // a phone without fullscreen, reduced motion, the picture's size at several
-// device pixel ratios, the browser's own keys, a hidden tab, and offline play
-// after one visit. SITE is the built page, SHOTCHECK the desktop end-to-end
+// device pixel ratios, the browser's own keys, a hidden tab, Back and
+// Forward, and offline play after one visit. SITE is the built page, SHOTCHECK the desktop end-to-end
 // test's checker, SHOTS a folder for the screenshots (phone-portrait.png and
 // phone-landscape.png are the README's). Prints one "ok:" line per case and
 // exits 0, or "FAIL: ..." and exits 1.
@@ -570,6 +570,35 @@ async function reducedMotion(browser, url) {
   console.log("ok: reduced motion: the warning stands out; Enter, Space and a click on the picture do not start, the start button does");
 }
 
+// Back and Forward after the demo started: the browser keeps the page
+// whole (no `unload` listener keeps it out of its cache), and it goes on
+// where it was, the picture with its sound.
+async function backForward(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.shown = [];
+    window.addEventListener("pageshow", (event) => window.shown.push(event.persisted));
+  });
+  await page.goto(url);
+  await until("the start screen", 20000, async () => /start/.test(await overlayText(page)));
+  await page.click("#start");
+  await running(page);
+  await page.goto(`${url}icons/qirodemo-32.png`);
+  await page.goBack();
+  const back = await until("the page back", 10000, () => page.evaluate(() => window.shown.length > 0 && {
+    persisted: window.shown[window.shown.length - 1],
+    presents: window.qiroFrames.length,
+  }));
+  check(back.persisted, "the page did not come back from the back/forward cache");
+  await until("presents after coming back", 5000, () => page.evaluate((n) => window.qiroFrames.length > n + 30, back.presents));
+  await until("the sound running after coming back", 5000, () => page.evaluate(() =>
+    window.qiroAudioContexts.length === 1 && window.qiroAudioContexts[0].state === "running"));
+  await press(page, "Escape");
+  await until("the page to say that the demo ended", 15000, async () => (await overlayText(page)) === "The demo has ended.");
+  await page.close();
+  console.log("ok: Back and Forward: the page comes back whole from the browser's cache, the picture and its sound go on");
+}
+
 // The page made to look hidden and shown again, as a switch of tabs does.
 function setHidden(page, hidden) {
   return page.evaluate((hidden) => {
@@ -681,6 +710,7 @@ async function offline(browser) {
     await withoutFullscreen(browser, url);
     await pictureSizes(browser, url);
     await hiddenTab(browser, url);
+    await backForward(browser, url);
     await offline(browser);
   } catch (error) {
     console.log(`FAIL: ${error instanceof Failure ? error.message : error.stack}`);
