@@ -4,10 +4,10 @@
 // A phone with touch (the on-screen controls), the keys and their repeats,
 // a phone without fullscreen, reduced motion, the picture's size at several
 // device pixel ratios, the browser's own keys, a hidden tab, Back and
-// Forward, and offline play after one visit. SITE is the built page, SHOTCHECK the desktop end-to-end
-// test's checker, SHOTS a folder for the screenshots (phone-portrait.png and
-// phone-landscape.png are the README's). Prints one "ok:" line per case and
-// exits 0, or "FAIL: ..." and exits 1.
+// Forward, and offline play after one visit. SITE is the built page,
+// SHOTCHECK the desktop end-to-end test's checker, SHOTS a folder for the
+// screenshots (phone-portrait.png and phone-landscape.png are the README's).
+// Prints one "ok:" line per case and exits 0, or "FAIL: ..." and exits 1.
 "use strict";
 const fs = require("fs");
 const os = require("os");
