@@ -207,6 +207,11 @@ async function tapControl(page, key) {
         `the control ${JSON.stringify(key)} gave the program ${JSON.stringify(got)}, not key code ${KEY_CODES[key]} pressed once`);
 }
 
+const SWIPES = [
+  ["a swipe from the right edge", 0.999, 0.6, false],
+  ["a swipe across the middle", 0.8, 0.3, true],
+];
+
 async function phone(browser, url) {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(watchProgramKeys);
@@ -253,6 +258,24 @@ async function phone(browser, url) {
   const moved = await textStrip(page);
   check(moved !== still, `the text does not move after the speed 4 control (${still.split("1").length - 1} text pixels)`);
 
+  // Swipes to the left on the picture: [name, from, to (x in the view, as a
+  // share of its width), moves on]. One from the screen's right edge is the
+  // system's Back gesture, not the demo's. (Upright, the picture spans the
+  // screen's width.)
+  for (const [name, from, to, moves] of SWIPES) {
+    const before = await page.evaluate(() => window.qiroKeys.length);
+    const [x0, x1, y] = await page.evaluate((from, to) => {
+      const box = document.getElementById("view").getBoundingClientRect();
+      return [box.left + box.width * from, box.left + box.width * to, box.top + box.height / 2];
+    }, from, to);
+    await page.touchscreen.touchStart(x0, y);
+    for (let step = 1; step <= 5; step++) await page.touchscreen.touchMove(x0 + (x1 - x0) * step / 5, y);
+    await page.touchscreen.touchEnd();
+    await sleep(300);
+    const keys = await page.evaluate((from) => window.qiroKeys.slice(from).map(([key]) => key), before);
+    check(JSON.stringify(keys) === JSON.stringify(moves ? [" "] : []), `${name}: the demo got ${JSON.stringify(keys)}`);
+  }
+
   // Turned: the picture grows to what fits beside the controls.
   await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true });
   await sleep(300);
@@ -285,7 +308,8 @@ async function phone(browser, url) {
   await until("the page to say that the demo ended", 15000, async () => (await overlayText(page)) === "The demo has ended.");
   check(errors.length === 0, `errors on the page: ${errors.join("; ")}`);
   await page.close();
-  console.log(`ok: phone: tap to start, every on-screen control gives its key's own code, Next, speed 0 and 4, End; ` +
+  console.log(`ok: phone: tap to start, every on-screen control gives its key's own code, Next, speed 0 and 4, End, ` +
+              `a swipe for the next part but not from the edge; ` +
               `${portrait} device pixels per demo pixel upright, ${landscape} turned, ${full} in fullscreen (double tap)`);
 }
 
