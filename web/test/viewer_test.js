@@ -300,6 +300,16 @@ async function phone(browser, url) {
   await doubleTap();
   await until("the end of fullscreen after a double tap", 5000, () => page.evaluate(() => !document.fullscreenElement));
 
+  // A mouse's other buttons press no control.
+  const control = await page.evaluate(() => {
+    const box = document.querySelector('#pad button[data-key="7"]').getBoundingClientRect();
+    return [box.left + box.width / 2, box.top + box.height / 2, window.qiroKeys.length];
+  });
+  for (const button of ["right", "middle"]) await page.mouse.click(control[0], control[1], { button });
+  await sleep(300);
+  const pressed = await page.evaluate((from) => window.qiroKeys.slice(from), control[2]);
+  check(pressed.length === 0, `the right and middle mouse buttons pressed ${JSON.stringify(pressed)}`);
+
   // The other controls (the balls' twice, to leave them as they were).
   for (const key of ["i", "o", "3", "3", "6", "6", "7", "7"]) await tapControl(page, key);
 
@@ -309,7 +319,7 @@ async function phone(browser, url) {
   check(errors.length === 0, `errors on the page: ${errors.join("; ")}`);
   await page.close();
   console.log(`ok: phone: tap to start, every on-screen control gives its key's own code, Next, speed 0 and 4, End, ` +
-              `a swipe for the next part but not from the edge; ` +
+              `a swipe for the next part but not from the edge, no control pressed by the other mouse buttons; ` +
               `${portrait} device pixels per demo pixel upright, ${landscape} turned, ${full} in fullscreen (double tap)`);
 }
 
