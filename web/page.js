@@ -64,7 +64,6 @@
   } else {
     fullscreen.textContent = "Fill the screen";
     fullscreenHint.textContent = "(Add to Home Screen plays without the browser's bars)";
-    fullscreenHint.id = "fill-hint";
   }
 
   function say(text) {
@@ -558,6 +557,7 @@
     }
   }
   fullscreen.addEventListener("click", toggleFullscreen);
+  document.getElementById("unfill").addEventListener("click", toggleFill);
   view.addEventListener("dblclick", toggleFullscreen);
 
   // Touch gestures on the picture: a double tap toggles fullscreen, a swipe

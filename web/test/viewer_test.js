@@ -578,6 +578,10 @@ async function withoutFullscreen(browser, url) {
     return [box.width, innerWidth];
   });
   check(view[0] === view[1], `the view is ${view[0]} of the window's ${view[1]} pixels wide`);
+  // Its button leads back to the page.
+  await page.tap("#unfill");
+  await until("the page back, with its help", 3000, () =>
+    page.evaluate(() => document.getElementById("side").getBoundingClientRect().height > 0));
   await page.close();
   console.log(`ok: without element fullscreen no Fullscreen button or hint; the window filled, ${filled} device pixels per demo pixel`);
 }
