@@ -435,7 +435,7 @@
     onRuntimeInitialized: () => {
       if (state !== "loading") return;
       state = "ready";
-      say(startText);
+      say(reducedMotion.matches ? "start with the button below" : startText);
       startButton.hidden = false;
       startButton.focus({ preventScroll: true });
       generated = generate();

@@ -593,6 +593,7 @@ async function reducedMotion(browser, url) {
   await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
   await page.goto(url);
   await until("the start screen", 20000, async () => /start/.test(await overlayText(page)));
+  check((await overlayText(page)) === "start with the button below", `under reduced motion the page says "${await overlayText(page)}"`);
   const weight = await page.evaluate(() => Number(getComputedStyle(document.getElementById("warning")).fontWeight));
   check(weight >= 700, `the warning is not prominent (font weight ${weight})`);
   await page.evaluate(() => document.activeElement.blur());
