@@ -249,9 +249,15 @@
     if (state === "ended" || document.hidden) return;
     for (const context of audioContexts) {
       if (context.state === "suspended" || context.state === "interrupted") {
-        context.resume().catch((error) => soundFailed(String(error)));
+        context.resume().then(soundStarted, (error) => soundFailed(String(error)));
       }
     }
+  }
+  // A sound that has started after all takes its notice away.
+  function soundStarted() {
+    if (!soundWarned || audioContexts.some((context) => context.state !== "running")) return;
+    soundWarned = false;
+    notice.hidden = true;
   }
   // The sound was asked for and did not start: says so, once, in one line.
   function soundFailed(why) {
