@@ -1,11 +1,12 @@
 // The page's side of the demo: sizes the picture in whole device pixels,
-// shows the start screen, starts the program on the viewer's first click, tap,
-// Enter or Space (browsers allow sound only after one), passes the demo's
-// keys (and the on-screen controls) to the program and leaves every other key
-// to the browser, pauses the sound with the page, and tells when the program
-// has ended. It also loads the program (a progress bar counts the bytes of the
-// wasm) and has the generators inside it write the pictures and sounds into
-// the virtual file system while the start screen waits for the viewer.
+// shows the start screen (with its warning), starts the program on the
+// viewer's first click, tap, Enter or Space (browsers allow sound only after
+// one), passes the demo's keys (and the on-screen controls) to the program and
+// leaves every other key to the browser, pauses the sound with the page, and
+// tells when the program has ended. It also loads the program (a progress bar
+// counts the bytes of the wasm) and has the generators inside it write the
+// pictures and sounds into the virtual file system while the start screen
+// waits for the viewer.
 "use strict";
 
 (function () {
@@ -13,35 +14,82 @@
   const view = document.getElementById("view");
   const canvas = document.getElementById("screen");
   const overlay = document.getElementById("overlay");
+  const warning = document.getElementById("warning");
   const message = document.getElementById("message");
+  const startButton = document.getElementById("start");
   const again = document.getElementById("again");
   const fullscreen = document.getElementById("fullscreen");
   const fullscreenHint = document.getElementById("fullscreen-hint");
   const notice = document.getElementById("notice");
+  const announce = document.getElementById("announce");
   const help = document.getElementById("help");
   const pad = document.getElementById("pad");
   const progress = document.getElementById("progress");
+
+  // The browser lacks what the program needs: the script before this one
+  // has said so, and nothing is fetched.
+  if (window.qiroTooOld) {
+    progress.hidden = true;
+    return;
+  }
 
   // loading, ready, running, ended
   let state = "loading";
   let lastError = "";
 
-  // A touch screen gets the on-screen controls and texts that say "tap".
-  const touch = navigator.maxTouchPoints > 0 || matchMedia("(any-pointer: coarse)").matches;
-  document.documentElement.classList.toggle("touch", touch);
-  pad.hidden = !touch;
-  fullscreenHint.textContent = touch ? "or double-tap the picture" : "or double-click the picture";
-  const startText = touch ? "tap to start" : "click or press Enter to start";
+  // A coarse pointer (a finger) gets the on-screen controls and texts that
+  // say "tap"; a laptop with a touch screen but a mouse or touchpad as its
+  // main pointer keeps the keyboard's texts, and names both.
+  const coarse = matchMedia("(any-pointer: coarse)").matches;
+  const fine = matchMedia("(any-pointer: fine)").matches;
+  const touchFirst = matchMedia("(pointer: coarse)").matches;
+  document.documentElement.classList.toggle("touch", touchFirst);
+  pad.hidden = !touchFirst;
+  const startText = coarse && fine ? "click, tap or press Enter to start"
+    : coarse ? "tap to start" : "click or press Enter to start";
+
+  // Under reduced motion the warning stands out and only the start button
+  // starts the demo: no key or tap elsewhere starts it by chance.
+  const reducedMotion = matchMedia("(prefers-reduced-motion: reduce)");
+  const showWarning = () => document.documentElement.classList.toggle("calm", reducedMotion.matches);
+  reducedMotion.addEventListener("change", showWarning);
+  showWarning();
+
+  // Element fullscreen where the browser has it; elsewhere (an iPhone's
+  // Safari) a view that fills the browser's window.
+  const canFullscreen = document.fullscreenEnabled !== false &&
+    (typeof stage.requestFullscreen === "function" || typeof stage.webkitRequestFullscreen === "function");
+  if (canFullscreen) {
+    fullscreenHint.textContent = touchFirst ? "or double-tap the picture" : "or double-click the picture";
+  } else {
+    fullscreen.textContent = "Fill the screen";
+    fullscreenHint.textContent = "(Add to Home Screen plays without the browser's bars)";
+  }
 
   function say(text) {
     message.textContent = text;
     overlay.hidden = false;
   }
 
+  // Said once more in a live region that is always on the page, so that a
+  // screen reader hears it (a region that has just been shown often goes
+  // unread).
+  function tell(text) {
+    announce.textContent = "";
+    setTimeout(() => { announce.textContent = text; }, 100);
+  }
+
+  function startScreenGone() {
+    warning.hidden = true;
+    startButton.hidden = true;
+  }
+
   // The page cannot go on: says why, and offers a reload.
   function fail(text) {
     state = "ended";
+    startScreenGone();
     say(text);
+    tell(text);
     progress.hidden = true;
     again.textContent = "Reload";
     again.hidden = false;
@@ -75,6 +123,7 @@
   if (window.ResizeObserver) new ResizeObserver(fit).observe(view);
   window.addEventListener("resize", fit);
   document.addEventListener("fullscreenchange", fit);
+  document.addEventListener("webkitfullscreenchange", fit);
   (function watchRatio() {
     matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`)
       .addEventListener("change", () => { fit(); watchRatio(); }, { once: true });
@@ -82,7 +131,7 @@
 
   // The help folds away on small screens; its summary opens it again.
   const small = matchMedia("(max-width: 600px), (max-height: 500px)");
-  const foldHelp = () => { help.open = !small.matches; };
+  const foldHelp = () => { help.open = !small.matches && !filling(); };
   small.addEventListener("change", foldHelp);
   foldHelp();
   fit();
@@ -94,16 +143,32 @@
   const frames = [];
   window.qiroFrames = frames;
 
-  // The keys the demo uses, with the key codes SDL's layer reads. Only these
-  // reach the program: SDL's layer would cancel every key it sees.
-  const KEY_CODES = { " ": 32, Escape: 27, q: 81, Q: 81, "3": 51, "6": 54, "7": 55, u: 85, i: 73, o: 79, p: 80 };
+  // The keys the demo uses, with the key codes SDL's layer reads (the codes
+  // of the keys themselves). Only these reach the program: SDL's layer would
+  // cancel every key it sees.
+  const KEY_CODES = { " ": 32, Escape: 27, q: 81, "3": 51, "6": 54, "7": 55, u: 85, i: 73, o: 79, p: 80 };
   // SDL's key listeners, registered on this stand-in instead of the document.
   const sdl = {};
   const keyTarget = {
     addEventListener: (type, listener) => { sdl[type] = listener; },
     removeEventListener: (type) => { delete sdl[type]; },
   };
-  const toSdl = (event) => { if (sdl[event.type]) sdl[event.type](event); };
+  // The program gets a key event of its own, made from the demo's key: the
+  // same for a key typed with Shift or Caps Lock and for an on-screen control.
+  const toSdl = (type, key) => {
+    if (sdl[type]) sdl[type]({ type, key, keyCode: KEY_CODES[key], location: 0, preventDefault() {} });
+  };
+
+  // The demo's key of a browser key event: letters in lower case (Shift and
+  // Caps Lock act as without), "" for any other key, for a shortcut and for
+  // the numeric keypad's digits, which the demo does not use.
+  const NUMPAD = 3;
+  const onKeypad = (event) => event.location === NUMPAD || /^Numpad/.test(event.code || "");
+  function demoKey(event) {
+    if (event.ctrlKey || event.altKey || event.metaKey || onKeypad(event)) return "";
+    const key = event.key && event.key.length === 1 ? event.key.toLowerCase() : event.key;
+    return key in KEY_CODES ? key : "";
+  }
 
   // The on-screen controls' presses, for the tests: [key, down, up] in
   // performance.now() times.
@@ -118,64 +183,140 @@
   // Presses key for the program; the returned function releases it, once it
   // has been held HOLD_MS.
   function holdKey(key) {
-    const synthetic = (type) => ({ type, key, keyCode: KEY_CODES[key], location: 0, preventDefault() {} });
     const entry = [key, performance.now(), 0];
     keyLog.push(entry);
-    toSdl(synthetic("keydown"));
+    toSdl("keydown", key);
     return () => {
       const left = entry[1] + HOLD_MS - performance.now();
       setTimeout(() => {
         entry[2] = performance.now();
-        toSdl(synthetic("keyup"));
+        toSdl("keyup", key);
       }, Math.max(0, left));
     };
   }
 
-  // Audio contexts the program opens, so that the page can suspend them
-  // while it is hidden and close them after the end.
+  // The sound. The program's audio context is made, or resumed, inside the
+  // viewer's start gesture (Safari keeps one made later, from a timer,
+  // suspended); the program's own `new AudioContext()` then gets it. The page
+  // suspends it while hidden, resumes it on the next gesture or showing when
+  // the system has stopped it (a call, another app's sound), and closes it
+  // after the end.
   const audioContexts = [];
+  window.qiroAudioContexts = audioContexts;
+  let AudioContextClass = null;
+  let readyContext = null;
   for (const name of ["AudioContext", "webkitAudioContext"]) {
     const Original = window[name];
     if (typeof Original !== "function") continue;
+    AudioContextClass = AudioContextClass || Original;
     window[name] = class extends Original {
       constructor(...args) {
+        if (readyContext && args.length === 0) {
+          const context = readyContext;
+          readyContext = null;
+          return context;
+        }
         super(...args);
         audioContexts.push(this);
       }
     };
   }
-  const suspendedHere = new Set();
-  document.addEventListener("visibilitychange", () => {
-    if (document.hidden) {
-      for (const context of audioContexts) {
-        if (context.state === "running") {
-          suspendedHere.add(context);
-          context.suspend().catch(() => {});
-        }
+  // Web Audio on an iPhone follows the ring/silent switch unless the page
+  // asks for playback.
+  try {
+    if (navigator.audioSession) navigator.audioSession.type = "playback";
+  } catch (error) {
+    // (An older session API: the sound follows the switch.)
+  }
+
+  // Called inside a gesture's handler.
+  function wakeSound() {
+    if (!AudioContextClass) return;
+    if (!audioContexts.length) {
+      try {
+        readyContext = new AudioContextClass();
+        audioContexts.push(readyContext);
+      } catch (error) {
+        console.warn(`No audio context: ${error}`);
+        return;
       }
-    } else {
-      // The sound goes on with the first picture.
-      requestAnimationFrame(() => {
-        if (document.hidden) return;
-        for (const context of suspendedHere) {
-          if (state === "running" && context.state === "suspended") context.resume().catch(() => {});
-        }
-        suspendedHere.clear();
-      });
     }
-  });
+    resumeSound();
+  }
+
+  let soundWarned = false;
+  function resumeSound() {
+    if (state === "ended" || document.hidden) return;
+    for (const context of audioContexts) {
+      if (context.state === "suspended" || context.state === "interrupted") {
+        context.resume().then(soundStarted, (error) => soundFailed(String(error)));
+      }
+    }
+  }
+  // A sound that has started after all takes its notice away.
+  function soundStarted() {
+    if (!soundWarned || audioContexts.some((context) => context.state !== "running")) return;
+    soundWarned = false;
+    notice.hidden = true;
+  }
+  // The sound was asked for and did not start: says so, once, in one line.
+  function soundFailed(why) {
+    if (soundWarned || state === "ended") return;
+    soundWarned = true;
+    notice.textContent = "No sound: the browser did not let the page start it" + (why ? ` (${why})` : "") +
+      ". A tap, click or key may start it.";
+    notice.hidden = false;
+  }
+  const checkSound = () => setTimeout(() => {
+    if (state === "running" && !document.hidden &&
+        audioContexts.some((context) => context.state === "suspended" || context.state === "interrupted")) {
+      soundFailed("");
+    }
+  }, 3000);
+  for (const type of ["pointerdown", "keydown", "touchend"]) {
+    document.addEventListener(type, () => { if (state === "running") resumeSound(); }, true);
+  }
+
+  const suspendedHere = new Set();
+  function pageHidden() {
+    for (const context of audioContexts) {
+      if (context.state === "running") {
+        suspendedHere.add(context);
+        context.suspend().catch(() => {});
+      }
+    }
+  }
+  function pageShown() {
+    // The sound goes on with the first picture.
+    requestAnimationFrame(() => {
+      if (document.hidden) return;
+      suspendedHere.clear();
+      if (state === "running") resumeSound();
+    });
+  }
+  document.addEventListener("visibilitychange", () => { if (document.hidden) pageHidden(); else pageShown(); });
+  // Back and forward: the page may be kept whole in the browser's cache.
+  // Emscripten's SDL layer listens for `unload`, which keeps a page out of
+  // that cache; the demo needs no word of it (its end is the page's end).
+  const addListener = window.addEventListener;
+  window.addEventListener = function (type, ...rest) {
+    if (type === "unload") return;
+    return addListener.call(this, type, ...rest);
+  };
+  window.addEventListener("pagehide", pageHidden);
+  window.addEventListener("pageshow", (event) => { if (event.persisted) pageShown(); });
 
   function ended(status) {
     if (state === "ended") return;
     state = "ended";
+    startScreenGone();
     for (const context of audioContexts) {
       if (context.state !== "closed") context.close().catch(() => {});
     }
-    if (status === 1 || status === 0) {
-      say("The demo has ended.");
-    } else {
-      say("The demo could not run" + (lastError ? ": " + lastError : "."));
-    }
+    const text = status === 1 || status === 0 ? "The demo has ended."
+      : "The demo could not run" + (lastError ? ": " + lastError : ".");
+    say(text);
+    tell(text);
     again.hidden = false;
     again.focus();
   }
@@ -243,16 +384,30 @@
     });
   }
   let generated = null;
+  let generatorsDone = false;
 
+  // Called inside the viewer's gesture (a click, a tap, a key).
   function start(event) {
     if (state !== "ready") return;
     if (event) event.preventDefault();
     state = "running";
-    overlay.hidden = true;
-    generated.then((ok) => { if (ok) run(); });
+    wakeSound();
+    startScreenGone();
+    // Until the generators are done the progress stays on the screen.
+    if (generatorsDone) {
+      overlay.hidden = true;
+    } else {
+      message.textContent = "Starting…";
+    }
+    generated.then((ok) => {
+      if (!ok) return;
+      overlay.hidden = true;
+      run();
+    });
   }
 
   function run() {
+    checkSound();
     // Runs until the first present, then in steps, one per animation frame.
     Module.ccall("main", "number", ["number", "number"], [0, 0], { async: true })
       .then(ended, (error) => {
@@ -286,8 +441,11 @@
     onRuntimeInitialized: () => {
       if (state !== "loading") return;
       state = "ready";
-      say(startText);
+      say(reducedMotion.matches ? "start with the button below" : startText);
+      startButton.hidden = false;
+      startButton.focus({ preventScroll: true });
       generated = generate();
+      generated.then((ok) => { generatorsDone = ok; });
     },
     onExit: (status) => ended(status),
     onAbort: (what) => {
@@ -309,25 +467,38 @@
     screenIsReadOnly: true,
   };
 
+  startButton.addEventListener("click", start);
+  // A click or tap anywhere on the start screen starts too, but for a
+  // viewer who asks for reduced motion, who starts with the button.
   overlay.addEventListener("click", (event) => {
-    if (event.target !== again) start(event);
+    if (event.target !== again && event.target !== startButton && !reducedMotion.matches) start(event);
   });
   // On the document, so that the demo's keys are cancelled before anything
   // on the window sees them. A focused control keeps its own keys on the
   // start screen (Enter on the Fullscreen button presses that button).
+  // A held key acts once: its repeats are cancelled, not passed on.
+  const held = new Set();
   document.addEventListener("keydown", (event) => {
-    const modified = event.ctrlKey || event.altKey || event.metaKey;
     if (state === "ready") {
-      const onControl = event.target instanceof Element && event.target.closest("button, summary, a");
-      if (!modified && !onControl && (event.key === "Enter" || event.key === " ")) start(event);
-    } else if (state === "running" && !modified && event.key in KEY_CODES) {
-      event.preventDefault();
-      toSdl(event);
+      const modified = event.ctrlKey || event.altKey || event.metaKey;
+      const onControl = event.target instanceof Element && event.target.closest("button, summary, a, details");
+      if (!modified && !onControl && !reducedMotion.matches && (event.key === "Enter" || event.key === " ")) start(event);
+      return;
     }
+    const key = state === "running" ? demoKey(event) : "";
+    if (!key) return;
+    event.preventDefault();
+    if (event.repeat || held.has(key)) return;
+    held.add(key);
+    toSdl("keydown", key);
   });
   document.addEventListener("keyup", (event) => {
-    if (state === "running" && event.key in KEY_CODES) toSdl(event);
+    const key = event.key && event.key.length === 1 ? event.key.toLowerCase() : event.key;
+    if (!held.delete(key) || state !== "running") return;
+    toSdl("keyup", key);
   });
+  // (SDL's layer lets go of its keys when the window loses the focus.)
+  window.addEventListener("blur", () => held.clear());
   // The glue itself could not be fetched.
   window.addEventListener("error", (event) => {
     const target = event.target;
@@ -339,22 +510,24 @@
   });
 
   // The on-screen controls: each holds its key while the finger (or the
-  // mouse button) is down, and at least HOLD_MS. Enter on a focused control
-  // presses it too.
+  // mouse's main button) is down, and at least HOLD_MS. Enter on a focused
+  // control presses it too.
   for (const button of pad.querySelectorAll("button[data-key]")) {
     const key = button.dataset.key;
     let release = null;
-    const up = () => {
-      if (!release) return;
+    let pointer = null;
+    const up = (event) => {
+      if (!release || event.pointerId !== pointer) return;
       release();
       release = null;
       button.classList.remove("down");
     };
     button.addEventListener("pointerdown", (event) => {
-      if (state !== "running" || release) return;
+      if (state !== "running" || release || event.button !== 0 || !event.isPrimary) return;
       event.preventDefault();
       if (button.setPointerCapture) button.setPointerCapture(event.pointerId);
       button.classList.add("down");
+      pointer = event.pointerId;
       release = holdKey(key);
     });
     button.addEventListener("pointerup", up);
@@ -365,38 +538,58 @@
     });
   }
 
-  // The button, a double click or a double tap on the picture. The view
-  // holds the canvas, whose own mouse and touch events SDL's layer takes.
+  // The button, a double click or a double tap on the picture: fullscreen,
+  // or where the page cannot have it, the view that fills the window. The
+  // view holds the canvas, whose own mouse and touch events SDL's layer takes.
+  function filling() {
+    return document.documentElement.classList.contains("fill");
+  }
+  function toggleFill() {
+    document.documentElement.classList.toggle("fill");
+    foldHelp();
+    fit();
+  }
   function toggleFullscreen() {
-    if (document.fullscreenElement || document.webkitFullscreenElement) {
-      (document.exitFullscreen || document.webkitExitFullscreen).call(document)?.catch?.(() => {});
+    if (!canFullscreen) {
+      toggleFill();
+    } else if (document.fullscreenElement || document.webkitFullscreenElement) {
+      const exit = document.exitFullscreen || document.webkitExitFullscreen;
+      const done = exit.call(document);
+      if (done && done.catch) done.catch(() => {});
     } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch(() => {});
-    } else if (stage.webkitRequestFullscreen) {
+      stage.requestFullscreen().catch((error) => console.warn(`No fullscreen: ${error}`));
+    } else {
       stage.webkitRequestFullscreen();
     }
   }
   fullscreen.addEventListener("click", toggleFullscreen);
+  document.getElementById("unfill").addEventListener("click", toggleFill);
   view.addEventListener("dblclick", toggleFullscreen);
 
   // Touch gestures on the picture: a double tap toggles fullscreen, a swipe
-  // to the left moves on to the next part.
-  let touchDown = null;
+  // to the left moves on to the next part. Each finger is followed on its
+  // own; a swipe that begins near the screen's edge is the system's (Back on
+  // Android), not the demo's.
+  const EDGE = 24;
+  const touches = new Map();
   let lastTap = null;
   view.addEventListener("pointerdown", (event) => {
-    if (event.pointerType !== "mouse") touchDown = { x: event.clientX, y: event.clientY, time: event.timeStamp };
+    if (event.pointerType === "mouse") return;
+    const nearEdge = event.clientX < EDGE || event.clientX > window.innerWidth - EDGE ||
+                     event.clientY < EDGE || event.clientY > window.innerHeight - EDGE;
+    touches.set(event.pointerId, { x: event.clientX, y: event.clientY, nearEdge });
   });
   view.addEventListener("pointerup", (event) => {
-    if (event.pointerType === "mouse" || !touchDown) return;
-    const dx = event.clientX - touchDown.x;
-    const dy = event.clientY - touchDown.y;
-    touchDown = null;
-    if (dx < -60 && Math.abs(dy) < Math.abs(dx) / 2) {
+    const down = touches.get(event.pointerId);
+    if (event.pointerType === "mouse" || !down) return;
+    touches.delete(event.pointerId);
+    const dx = event.clientX - down.x;
+    const dy = event.clientY - down.y;
+    if (Math.hypot(dx, dy) > 20) {
       lastTap = null;
-      if (state === "running") holdKey(" ")();
+      if (!down.nearEdge && dx < -60 && Math.abs(dy) < Math.abs(dx) / 2 && state === "running") holdKey(" ")();
       return;
     }
-    if (Math.hypot(dx, dy) > 20) return;
     if (lastTap && event.timeStamp - lastTap.time < 400 &&
         Math.hypot(event.clientX - lastTap.x, event.clientY - lastTap.y) < 40) {
       lastTap = null;
@@ -405,7 +598,14 @@
       lastTap = { x: event.clientX, y: event.clientY, time: event.timeStamp };
     }
   });
-  view.addEventListener("pointercancel", () => { touchDown = null; });
+  view.addEventListener("pointercancel", (event) => { touches.delete(event.pointerId); });
+
+  // The program's glue, once the browser is known to run it.
+  const program = document.createElement("script");
+  program.id = "program";
+  program.src = "qirodemo.js";
+  program.async = true;
+  document.body.appendChild(program);
 
   window.addEventListener("load", () => {
     window.focus();

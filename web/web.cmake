@@ -45,7 +45,7 @@ set(web_snd ${CMAKE_BINARY_DIR}/snd/sample-0.wav)
 
 # The page's own files, copied beside the program (index.html is written
 # with the service worker, as it names the size of the program).
-set(page_files style.css page.js manifest.webmanifest)
+set(page_files style.css support.js page.js manifest.webmanifest)
 set(page_outputs)
 foreach(file ${page_files})
   add_custom_command(OUTPUT ${QIRO_WEB_SITE}/${file}
@@ -99,16 +99,18 @@ function(qiro_web_finish)
     -sEXPORTED_RUNTIME_METHODS=ccall,FS
     -sENVIRONMENT=web
     # A small glue: optimised and minified (Debian has no closure compiler
-    # for Emscripten), with no code for old browsers.
+    # for Emscripten), with no code for old browsers. The oldest browsers
+    # with WebAssembly SIMD, which the program uses (with bulk memory, which
+    # they all have); the page tests for both and names these versions.
     -O3
-    -sMIN_CHROME_VERSION=85 -sMIN_FIREFOX_VERSION=79 -sMIN_SAFARI_VERSION=150000)
+    -sMIN_CHROME_VERSION=91 -sMIN_FIREFOX_VERSION=89 -sMIN_SAFARI_VERSION=160400)
   add_dependencies(qirodemo page)
 
   # The service worker, named after the contents of every file it keeps,
   # each listed with its hash: written again whenever the program or a page
   # file changes. The page gets the absolute addresses of link previews from
   # the home page (QIRO_HOMEPAGE; none when it is empty).
-  set(site_files index.html style.css page.js manifest.webmanifest qirodemo.js qirodemo.wasm
+  set(site_files index.html style.css support.js page.js manifest.webmanifest qirodemo.js qirodemo.wasm
       icons/qirodemo-32.png icons/qirodemo-64.png icons/qirodemo-256.png)
   add_custom_command(OUTPUT ${QIRO_WEB_SITE}/sw.js ${QIRO_WEB_SITE}/index.html
     COMMAND ${CMAKE_COMMAND} -DSITE=${QIRO_WEB_SITE} -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js.in
@@ -169,6 +171,15 @@ function(qiro_web_finish)
       COMMAND ${PROJECT_SOURCE_DIR}/web/test/browser-test --pace ${QIRO_WEB_SITE}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(web_pace PROPERTIES TIMEOUT 300)
+    # What differs between the engines, in each: Chromium, Firefox ESR and
+    # WebKitGTK (the engine of Safari).
+    foreach(engine chromium firefox webkit)
+      add_test(NAME web_engine_${engine}
+        COMMAND ${PROJECT_SOURCE_DIR}/web/test/browser-test --engine ${engine} ${QIRO_WEB_SITE} ${QIRO_SHOTCHECK}
+                ${CMAKE_BINARY_DIR}/engine-shots
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+      set_tests_properties(web_engine_${engine} PROPERTIES TIMEOUT 200)
+    endforeach()
   endif()
 endfunction()
 cmake_language(DEFER CALL qiro_web_finish)

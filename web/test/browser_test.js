@@ -264,6 +264,38 @@ async function withoutAudio(browser, url) {
   console.log(`ok: fullscreen (picture ${fullScale} times as large), keys still reach the demo afterwards`);
 }
 
+// A sound context that the browser keeps suspended (as Safari does with one
+// started outside a gesture): the demo plays, and the page says, in one
+// line, that there is no sound.
+async function soundRefused(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const Original = window.AudioContext;
+    window.AudioContext = class extends Original {
+      constructor(...args) {
+        super(...args);
+        super.suspend();
+      }
+      resume() {
+        return Promise.reject(new DOMException("The browser refused", "NotAllowedError"));
+      }
+    };
+  });
+  await page.goto(url);
+  await until("the start screen", 20000, async () => (await overlayText(page)) === "click or press Enter to start");
+  await page.click("#start");
+  await until("presents", 10000, () => page.evaluate(() => window.qiroFrames.length > 30));
+  const notice = await until("the page to say that there is no sound", 10000, () => page.evaluate(() => {
+    const element = document.getElementById("notice");
+    return !element.hidden && element.textContent;
+  })).catch(() => "");
+  check(/^No sound: [^\n]*\.$/.test(notice) && notice.length < 160, `the page does not say in one line that there is no sound: "${notice}"`);
+  await press(page, "q");
+  await until("the page to say that the demo ended", 10000, async () => (await overlayText(page)) === "The demo has ended.");
+  await page.close();
+  console.log(`ok: with the sound context kept suspended the demo runs and the page says: ${notice}`);
+}
+
 (async () => {
   const server = await serve(site, 0);
   const url = `http://127.0.0.1:${server.address().port}/`;
@@ -272,6 +304,7 @@ async function withoutAudio(browser, url) {
   try {
     await partsAndSound(browser, url);
     await withoutAudio(browser, url);
+    await soundRefused(browser, url);
   } catch (error) {
     console.log(`FAIL: ${error instanceof Failure ? error.message : error.stack}`);
     status = 1;

@@ -92,4 +92,32 @@ function accepts(shotcheck, kind, file) {
   }
 }
 
-module.exports = { serve, launch, sleep, until, canvasPpm, press, Failure, check, overlayText, accepts };
+// For page.evaluateOnNewDocument: logs every key event the page hands the
+// program (window.programKeys: [type, keyCode, performance.now()]), at the
+// listeners SDL's layer registers on the page's Module.
+function watchProgramKeys() {
+  window.programKeys = [];
+  let module;
+  Object.defineProperty(window, "Module", {
+    configurable: true,
+    get: () => module,
+    set: (value) => {
+      // (The glue sets it again to itself.)
+      if (value === module) return;
+      const target = value.keyboardListeningElement;
+      const add = target.addEventListener;
+      target.addEventListener = (type, listener) => add(type, (event) => {
+        window.programKeys.push([type, event.keyCode, performance.now()]);
+        listener(event);
+      });
+      module = value;
+    },
+  });
+}
+
+// Each key's own key code, as browsers report it for the key (the demo's
+// keys on a US layout).
+const KEY_CODES = { " ": 32, Escape: 27, q: 81, "3": 51, "6": 54, "7": 55, u: 85, i: 73, o: 79, p: 80 };
+
+module.exports = { serve, launch, sleep, until, canvasPpm, press, Failure, check, overlayText, accepts,
+                   watchProgramKeys, KEY_CODES };

@@ -4,13 +4,17 @@
 //   file system are byte for byte the desktop build's (DATA/gfx, DATA/snd);
 // - a file system the generators cannot write (a plain file where gfx/
 //   belongs; a full one) stops the page with a message, not a black canvas;
-// - a program (wasm or JS) that cannot be fetched is reported, with a reload.
+// - a program (wasm or JS) that cannot be fetched is reported, with a reload;
+// - a start before the generators are done keeps the progress on the screen,
+//   has a running sound context from the viewer's click, and plays once they
+//   are done;
+// - a browser without WebAssembly SIMD is told which versions the page needs.
 // Prints one "ok:" line per case and exits 0, or "FAIL: ..." and exits 1.
 "use strict";
 const fs = require("fs");
 const path = require("path");
 const crypto = require("crypto");
-const { serve, launch, until, Failure, check, overlayText } = require("./harness.js");
+const { serve, launch, sleep, until, Failure, check, overlayText } = require("./harness.js");
 
 const [site, data] = process.argv.slice(2);
 if (!data) {
@@ -53,6 +57,31 @@ const BROKEN_FILE_SYSTEMS = [
     };
   }],
 ];
+
+// Holds the generators back until the test calls window.releaseGenerators():
+// the page starts them from the first animation frame after the program has
+// loaded, which is kept here.
+function holdGenerators() {
+  let module;
+  Object.defineProperty(window, "Module", {
+    configurable: true,
+    get: () => module,
+    set: (value) => {
+      if (value === module) return;
+      const loaded = value.onRuntimeInitialized;
+      value.onRuntimeInitialized = () => {
+        const frame = window.requestAnimationFrame;
+        window.requestAnimationFrame = (callback) => {
+          window.requestAnimationFrame = frame;
+          window.releaseGenerators = () => frame(callback);
+          return 0;
+        };
+        loaded();
+      };
+      module = value;
+    },
+  });
+}
 
 // Files the page cannot fetch.
 const UNFETCHABLE = ["qirodemo.wasm", "qirodemo.js"];
@@ -143,6 +172,53 @@ const UNFETCHABLE = ["qirodemo.wasm", "qirodemo.js"];
         console.log(`ok: ${name}: "${text}"`);
       });
     }
+
+    await withPage(browser, async (page) => {
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(String(error)));
+      await page.evaluateOnNewDocument(holdGenerators);
+      await page.goto(url);
+      await until("the start screen", 20000, async () => /start/.test(await overlayText(page)));
+      await until("the generators held", 5000, () => page.evaluate(() => typeof window.releaseGenerators === "function"));
+      await page.click("#start");
+      await sleep(500);
+      const early = await page.evaluate(() => ({
+        overlay: !document.getElementById("overlay").hidden,
+        progress: !document.getElementById("progress").hidden,
+        presents: window.qiroFrames.length,
+        sound: window.qiroAudioContexts.map((context) => context.state),
+      }));
+      check(early.overlay && early.progress && early.presents === 0,
+            `before the generators are done the start screen's progress is gone: ${JSON.stringify(early)}`);
+      check(early.sound.join(",") === "running", `no running sound context from the click: ${JSON.stringify(early.sound)}`);
+      await page.evaluate(() => window.releaseGenerators());
+      await until("presents", 20000, () => page.evaluate(() => window.qiroFrames.length > 30));
+      const later = await page.evaluate(() => ({
+        overlay: !document.getElementById("overlay").hidden,
+        sound: window.qiroAudioContexts.map((context) => context.state),
+      }));
+      check(!later.overlay && later.sound.join(",") === "running",
+            `after the generators: the start screen ${later.overlay ? "still shows" : "is gone"}, sound contexts ${JSON.stringify(later.sound)}`);
+      check(errors.length === 0, `errors on the page: ${errors.join("; ")}`);
+      console.log("ok: a start before the generators are done: the progress stays, the sound context runs from the click, then the demo plays");
+    });
+
+    // Too old: without WebAssembly SIMD the page says which browsers it
+    // needs, and runs no program.
+    await withPage(browser, async (page) => {
+      await page.evaluateOnNewDocument(() => {
+        const validate = WebAssembly.validate;
+        // (A module with a SIMD instruction, 0xfd, does not validate.)
+        WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(0xfd) && validate(bytes);
+      });
+      await page.goto(url);
+      await sleep(1000);
+      const text = await overlayText(page);
+      check(/too old.*Chrome or Edge 91, Firefox 89 or Safari 16\.4/.test(text), `without SIMD the page says: "${text}"`);
+      check(await page.evaluate(() => !document.getElementById("program") && typeof Module === "undefined"),
+            "without SIMD the page still runs the program");
+      console.log(`ok: without WebAssembly SIMD: "${text}"`);
+    });
 
     for (const file of UNFETCHABLE) {
       await withPage(browser, async (page) => {

@@ -1,16 +1,18 @@
 // The web page for viewers beyond the desktop's mouse and keyboard, in a real
 // headless Chromium:
 //   node viewer_test.js SITE SHOTCHECK SHOTS
-// A phone with touch (the on-screen controls), the picture's size at several
-// device pixel ratios, the browser's own keys and a hidden tab (offline play
-// is offline_test.js's). SITE is the built page, SHOTCHECK the desktop end-to-end
-// test's checker, SHOTS a folder for the screenshots (phone-portrait.png and
-// phone-landscape.png are the README's). Prints one "ok:" line per case and
-// exits 0, or "FAIL: ..." and exits 1.
+// A phone with touch (the on-screen controls), the keys and their repeats,
+// a phone without fullscreen, reduced motion, the picture's size at several
+// device pixel ratios, the browser's own keys, a hidden tab, and Back and
+// Forward (offline play is offline_test.js's). SITE is the built page,
+// SHOTCHECK the desktop end-to-end test's checker, SHOTS a folder for the
+// screenshots (phone-portrait.png and phone-landscape.png are the README's).
+// Prints one "ok:" line per case and exits 0, or "FAIL: ..." and exits 1.
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { serve, launch, sleep, until, canvasPpm, press, Failure, check, overlayText, accepts } = require("./harness.js");
+const { serve, launch, sleep, until, canvasPpm, press, Failure, check, overlayText, accepts,
+        watchProgramKeys, KEY_CODES } = require("./harness.js");
 
 const [site, shotcheck, shots] = process.argv.slice(2);
 if (!shots) {
@@ -186,21 +188,32 @@ const textStrip = (page) =>
     return mask;
   }, TEXT_COLOURS);
 
-// Taps an on-screen control and checks that its key was held long enough
-// for the demo's once-a-frame look at the keys.
+// Taps an on-screen control and checks that the program got the key's own
+// code, pressed once and held long enough for the demo's once-a-frame look at
+// the keys.
 async function tapControl(page, key) {
-  const before = await page.evaluate(() => window.qiroKeys.length);
+  const before = await page.evaluate(() => [window.qiroKeys.length, window.programKeys.length]);
   await page.tap(`#pad button[data-key="${key}"]`);
   const held = await until(`the key ${JSON.stringify(key)} to be let go`, 2000, () =>
     page.evaluate((from) => {
       const entry = window.qiroKeys[from];
       return entry && entry[2] ? entry[2] - entry[1] : 0;
-    }, before));
+    }, before[0]));
   check(held >= 50, `the control ${JSON.stringify(key)} held its key only ${held} ms`);
+  const got = await page.evaluate((from) => window.programKeys.slice(from), before[1]);
+  const want = [["keydown", KEY_CODES[key]], ["keyup", KEY_CODES[key]]];
+  check(JSON.stringify(got.map(([type, code]) => [type, code])) === JSON.stringify(want),
+        `the control ${JSON.stringify(key)} gave the program ${JSON.stringify(got)}, not key code ${KEY_CODES[key]} pressed once`);
 }
+
+const SWIPES = [
+  ["a swipe from the right edge", 0.999, 0.6, false],
+  ["a swipe across the middle", 0.8, 0.3, true],
+];
 
 async function phone(browser, url) {
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument(watchProgramKeys);
   const errors = [];
   page.on("pageerror", (error) => errors.push(String(error)));
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
@@ -244,6 +257,24 @@ async function phone(browser, url) {
   const moved = await textStrip(page);
   check(moved !== still, `the text does not move after the speed 4 control (${still.split("1").length - 1} text pixels)`);
 
+  // Swipes to the left on the picture: [name, from, to (x in the view, as a
+  // share of its width), moves on]. One from the screen's right edge is the
+  // system's Back gesture, not the demo's. (Upright, the picture spans the
+  // screen's width.)
+  for (const [name, from, to, moves] of SWIPES) {
+    const before = await page.evaluate(() => window.qiroKeys.length);
+    const [x0, x1, y] = await page.evaluate((from, to) => {
+      const box = document.getElementById("view").getBoundingClientRect();
+      return [box.left + box.width * from, box.left + box.width * to, box.top + box.height / 2];
+    }, from, to);
+    await page.touchscreen.touchStart(x0, y);
+    for (let step = 1; step <= 5; step++) await page.touchscreen.touchMove(x0 + (x1 - x0) * step / 5, y);
+    await page.touchscreen.touchEnd();
+    await sleep(300);
+    const keys = await page.evaluate((from) => window.qiroKeys.slice(from).map(([key]) => key), before);
+    check(JSON.stringify(keys) === JSON.stringify(moves ? [" "] : []), `${name}: the demo got ${JSON.stringify(keys)}`);
+  }
+
   // Turned: the picture grows to what fits beside the controls.
   await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true });
   await sleep(300);
@@ -268,12 +299,26 @@ async function phone(browser, url) {
   await doubleTap();
   await until("the end of fullscreen after a double tap", 5000, () => page.evaluate(() => !document.fullscreenElement));
 
+  // A mouse's other buttons press no control.
+  const control = await page.evaluate(() => {
+    const box = document.querySelector('#pad button[data-key="7"]').getBoundingClientRect();
+    return [box.left + box.width / 2, box.top + box.height / 2, window.qiroKeys.length];
+  });
+  for (const button of ["right", "middle"]) await page.mouse.click(control[0], control[1], { button });
+  await sleep(300);
+  const pressed = await page.evaluate((from) => window.qiroKeys.slice(from), control[2]);
+  check(pressed.length === 0, `the right and middle mouse buttons pressed ${JSON.stringify(pressed)}`);
+
+  // The other controls (the balls' twice, to leave them as they were).
+  for (const key of ["i", "o", "3", "3", "6", "6", "7", "7"]) await tapControl(page, key);
+
   // End: the fade, then the page says so.
   await tapControl(page, "Escape");
   await until("the page to say that the demo ended", 15000, async () => (await overlayText(page)) === "The demo has ended.");
   check(errors.length === 0, `errors on the page: ${errors.join("; ")}`);
   await page.close();
-  console.log(`ok: phone: tap to start, Next, speed 0 and 4, End through the on-screen controls; ` +
+  console.log(`ok: phone: tap to start, every on-screen control gives its key's own code, Next, speed 0 and 4, End, ` +
+              `a swipe for the next part but not from the edge, no control pressed by the other mouse buttons; ` +
               `${portrait} device pixels per demo pixel upright, ${landscape} turned, ${full} in fullscreen (double tap)`);
 }
 
@@ -307,6 +352,13 @@ async function browserKeysLeftAlone(page, when) {
   }
 }
 
+// Controls on the start screen: [name, selector, their state, undoing it].
+const ENTER_ON_CONTROLS = [
+  ["the Fullscreen button", "#fullscreen", () => !!document.fullscreenElement, () => document.exitFullscreen()],
+  ["the help's summary", "#summary", () => document.getElementById("help").open,
+   () => { document.getElementById("help").open = true; }],
+];
+
 async function keys(browser, url) {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(() => {
@@ -315,6 +367,20 @@ async function keys(browser, url) {
   });
   await page.goto(url);
   await until("the start screen", 20000, async () => (await overlayText(page)) === "click or press Enter to start");
+
+  // For a screen reader: a start button, focused; the picture an image with
+  // a description; the title a heading (not inside the help's summary,
+  // which is a button).
+  const roles = await page.evaluate(() => {
+    const focused = document.activeElement;
+    const canvas = document.getElementById("screen");
+    return {
+      start: focused.tagName === "BUTTON" && focused.id === "start" && /start/i.test(focused.textContent),
+      picture: canvas.getAttribute("role") === "img" && !!canvas.getAttribute("aria-label"),
+      heading: !!document.querySelector("h1") && !document.querySelector("summary h1, summary [role=heading]"),
+    };
+  });
+  check(roles.start && roles.picture && roles.heading, `for a screen reader: ${JSON.stringify(roles)}`);
 
   // On the start screen only Enter and Space start; Tab reaches every
   // control, with its focus shown.
@@ -330,6 +396,27 @@ async function keys(browser, url) {
     }));
   }
   check(focused.join(",") === "summary,fullscreen", `Tab went to: ${focused.join(", ")}`);
+  // Enter on a focused control presses that control and leaves the start
+  // screen as it is.
+  for (const [name, selector, pressed, undo] of ENTER_ON_CONTROLS) {
+    const before = await page.evaluate(pressed);
+    await page.focus(selector);
+    await page.keyboard.press("Enter");
+    await until(`Enter to press ${name}`, 5000, async () => (await page.evaluate(pressed)) !== before);
+    await sleep(300);
+    check((await overlayText(page)) === "click or press Enter to start" &&
+          (await page.evaluate(() => window.qiroFrames.length === 0 && !document.getElementById("start").hidden)),
+          `Enter on ${name} left the start screen`);
+    await page.evaluate(undo);
+    await until(`${name} undone`, 5000, async () => (await page.evaluate(pressed)) === before);
+  }
+  // The warning comes before the start button, in words.
+  const warning = await page.evaluate(() => {
+    const element = document.getElementById("warning");
+    return !element.hidden && element.compareDocumentPosition(document.getElementById("start")) & Node.DOCUMENT_POSITION_FOLLOWING
+      ? element.textContent : "";
+  });
+  check(/^Photosensitivity warning: .*flash/.test(warning), `no warning before the start button: "${warning}"`);
   await page.evaluate(() => document.activeElement.blur());
   await page.keyboard.press(" ");
   await running(page);
@@ -353,6 +440,11 @@ async function keys(browser, url) {
   check(await showing(page, "scroller"), "Space did not move on to the ball scroller");
   await press(page, "q");
   await until("the page to say that the demo ended", 15000, async () => (await overlayText(page)) === "The demo has ended.");
+  // Announced in a live region that was on the page all along.
+  await until("the end announced", 2000, () => page.evaluate(() => {
+    const region = document.getElementById("announce");
+    return region.getAttribute("role") === "status" && region.textContent === "The demo has ended.";
+  }));
   const demoKeys = await page.evaluate((from) => window.keyLog.slice(from), from);
   check(demoKeys.length === 3 && demoKeys.every(([, prevented]) => prevented),
         `the demo's keys were not taken while it ran: ${JSON.stringify(demoKeys)}`);
@@ -365,6 +457,184 @@ async function keys(browser, url) {
   await page.close();
   console.log(`ok: keys: ${BROWSER_KEYS.map(([name]) => name).join(", ")} left to the browser on the start screen, ` +
               "while the demo runs and after it ends; only Enter and Space start; Tab reaches the controls with focus shown; the demo's keys work");
+}
+
+// Holds key down with the keyboard's repeats as a keyboard sends them, after
+// half a second, 30 a second (puppeteer sends a second down as a repeat),
+// then lets it go.
+async function holdWithRepeats(page, key) {
+  await page.keyboard.down(key);
+  await sleep(500);
+  for (let i = 0; i < 10; i++) {
+    await page.keyboard.down(key);
+    await sleep(33);
+  }
+  await page.keyboard.up(key);
+}
+
+// The keypad's 3 with Num Lock on (puppeteer's own Numpad3 is Page Down).
+async function numpad3(page) {
+  const session = await page.createCDPSession();
+  const key = { key: "3", code: "Numpad3", windowsVirtualKeyCode: 99, location: 3, isKeypad: true };
+  await session.send("Input.dispatchKeyEvent", { type: "keyDown", text: "3", ...key });
+  await sleep(100);
+  await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...key });
+  await session.detach();
+}
+
+// Keys while the demo runs: [name, how, the key code the program gets once
+// (null: none, and the browser keeps the key)]. In the balls part; the held
+// Space comes last but one, so that the picture can show that it moved on
+// by one part, and q ends the demo.
+const KEY_PRESSES = [
+  ["u", (page) => press(page, "u"), KEY_CODES.u],
+  ["i", (page) => press(page, "i"), KEY_CODES.i],
+  ["o", (page) => press(page, "o"), KEY_CODES.o],
+  ["p", (page) => press(page, "p"), KEY_CODES.p],
+  ["Caps Lock U", (page) => press(page, "U"), KEY_CODES.u],
+  ["Shift+I", async (page) => {
+    await page.keyboard.down("Shift");
+    await press(page, "I");
+    await page.keyboard.up("Shift");
+  }, KEY_CODES.i],
+  ["3 held with repeats", (page) => holdWithRepeats(page, "3"), KEY_CODES["3"]],
+  ["3 again", (page) => press(page, "3"), KEY_CODES["3"]],
+  ["numpad 3", numpad3, null],
+  ["6", (page) => press(page, "6"), KEY_CODES["6"]],
+  ["6 again", (page) => press(page, "6"), KEY_CODES["6"]],
+  ["7", (page) => press(page, "7"), KEY_CODES["7"]],
+  ["7 again", (page) => press(page, "7"), KEY_CODES["7"]],
+  ["Space held with repeats", (page) => holdWithRepeats(page, " "), KEY_CODES[" "]],
+  ["q", (page) => press(page, "q"), KEY_CODES.q],
+];
+
+async function keyPresses(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(watchProgramKeys);
+  await page.evaluateOnNewDocument(() => {
+    window.keyLog = [];
+    window.addEventListener("keydown", (event) => window.keyLog.push([event.keyCode, event.repeat, event.defaultPrevented]));
+  });
+  await page.goto(url);
+  await until("the start screen", 20000, async () => /start/.test(await overlayText(page)));
+  await page.click("#start");
+  await running(page);
+  await sleep(3000);
+  check(await showing(page, "balls"), "the balls part is not showing");
+  for (const [name, how, code] of KEY_PRESSES) {
+    const from = await page.evaluate(() => [window.keyLog.length, window.programKeys.length]);
+    await how(page);
+    await sleep(200);
+    const [browserKeys, programKeys] = await page.evaluate(
+      (from) => [window.keyLog.slice(from[0]), window.programKeys.slice(from[1])], from);
+    const downs = programKeys.filter(([type]) => type === "keydown").map(([, keyCode]) => keyCode);
+    const own = browserKeys.filter(([keyCode]) => keyCode !== 16).map(([keyCode]) => keyCode);
+    if (code === null) {
+      check(downs.length === 0 && browserKeys.every(([, , prevented]) => !prevented),
+            `${name}: the program got ${JSON.stringify(downs)}, the browser's keys ${JSON.stringify(browserKeys)}`);
+    } else {
+      check(JSON.stringify(downs) === JSON.stringify([code]) && own.every((keyCode) => keyCode === code) &&
+            browserKeys.every(([keyCode, , prevented]) => prevented || keyCode === 16),
+            `${name}: the program got key presses ${JSON.stringify(downs)} for the browser's ${JSON.stringify(browserKeys)}, ` +
+            `not key code ${code} once`);
+    }
+    if (name === "Space held with repeats") {
+      await sleep(4000);
+      check(await showing(page, "scroller"), "a held Space did not move on by exactly one part, to the ball scroller");
+    }
+  }
+  await until("the page to say that the demo ended", 15000, async () => (await overlayText(page)) === "The demo has ended.");
+  await page.close();
+  console.log(`ok: key presses: ${KEY_PRESSES.map(([name, , code]) => `${name} ${code === null ? "left to the browser" : "once"}`).join(", ")}`);
+}
+
+// Where the page cannot go fullscreen (an iPhone's Safari): no Fullscreen
+// button and no double-tap hint; the view that fills the window instead,
+// with the picture the largest it can be in whole device pixels.
+async function withoutFullscreen(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    delete Element.prototype.requestFullscreen;
+    delete Element.prototype.webkitRequestFullscreen;
+  });
+  await page.setViewport({ width: 390, height: 664, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await page.goto(url);
+  await until("the start screen", 20000, async () => (await overlayText(page)) === "tap to start");
+  const offered = await page.evaluate(() => [...document.querySelectorAll("button, span, p")]
+    .filter((element) => /fullscreen|double-(tap|click)/i.test(element.textContent) && !element.closest("[hidden]"))
+    .map((element) => element.textContent));
+  check(offered.length === 0, `without fullscreen the page still offers ${JSON.stringify(offered)}`);
+  const hint = await page.evaluate(() => document.getElementById("side").textContent);
+  check(/Add to Home Screen/.test(hint), "no word of Add to Home Screen");
+  await page.evaluate(() => { document.getElementById("help").open = true; });
+  await page.tap("#fullscreen");
+  await sleep(300);
+  const side = await page.evaluate(() => document.getElementById("side").getBoundingClientRect().height);
+  check(side === 0, `the help still takes ${side} pixels in the view that fills the window`);
+  const filled = await settled(page, "the view that fills the window");
+  const view = await page.evaluate(() => {
+    const box = document.getElementById("view").getBoundingClientRect();
+    return [box.width, innerWidth];
+  });
+  check(view[0] === view[1], `the view is ${view[0]} of the window's ${view[1]} pixels wide`);
+  // Its button leads back to the page.
+  await page.tap("#unfill");
+  await until("the page back, with its help", 3000, () =>
+    page.evaluate(() => document.getElementById("side").getBoundingClientRect().height > 0));
+  await page.close();
+  console.log(`ok: without element fullscreen no Fullscreen button or hint; the window filled, ${filled} device pixels per demo pixel`);
+}
+
+// A viewer who asks for reduced motion: the warning stands out and only the
+// start button starts the demo.
+async function reducedMotion(browser, url) {
+  const page = await browser.newPage();
+  await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+  await page.goto(url);
+  await until("the start screen", 20000, async () => /start/.test(await overlayText(page)));
+  check((await overlayText(page)) === "start with the button below", `under reduced motion the page says "${await overlayText(page)}"`);
+  const weight = await page.evaluate(() => Number(getComputedStyle(document.getElementById("warning")).fontWeight));
+  check(weight >= 700, `the warning is not prominent (font weight ${weight})`);
+  await page.evaluate(() => document.activeElement.blur());
+  await page.keyboard.press("Enter");
+  await page.keyboard.press(" ");
+  await page.mouse.click(200, 150);
+  await sleep(500);
+  check((await overlayText(page)) !== "" && (await page.evaluate(() => window.qiroFrames.length === 0)),
+        "under reduced motion a key or a click on the picture started the demo");
+  await page.click("#start");
+  await running(page);
+  await page.close();
+  console.log("ok: reduced motion: the warning stands out; Enter, Space and a click on the picture do not start, the start button does");
+}
+
+// Back and Forward after the demo started: the browser keeps the page
+// whole (no `unload` listener keeps it out of its cache), and it goes on
+// where it was, the picture with its sound.
+async function backForward(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.shown = [];
+    window.addEventListener("pageshow", (event) => window.shown.push(event.persisted));
+  });
+  await page.goto(url);
+  await until("the start screen", 20000, async () => /start/.test(await overlayText(page)));
+  await page.click("#start");
+  await running(page);
+  await page.goto(`${url}icons/qirodemo-32.png`);
+  await page.goBack();
+  const back = await until("the page back", 10000, () => page.evaluate(() => window.shown.length > 0 && {
+    persisted: window.shown[window.shown.length - 1],
+    presents: window.qiroFrames.length,
+  }));
+  check(back.persisted, "the page did not come back from the back/forward cache");
+  await until("presents after coming back", 5000, () => page.evaluate((n) => window.qiroFrames.length > n + 30, back.presents));
+  await until("the sound running after coming back", 5000, () => page.evaluate(() =>
+    window.qiroAudioContexts.length === 1 && window.qiroAudioContexts[0].state === "running"));
+  await press(page, "Escape");
+  await until("the page to say that the demo ended", 15000, async () => (await overlayText(page)) === "The demo has ended.");
+  await page.close();
+  console.log("ok: Back and Forward: the page comes back whole from the browser's cache, the picture and its sound go on");
 }
 
 // The page made to look hidden and shown again, as a switch of tabs does.
@@ -420,9 +690,13 @@ async function hiddenTab(browser, url) {
   let status = 0;
   try {
     await keys(browser, url);
+    await keyPresses(browser, url);
+    await reducedMotion(browser, url);
     await phone(browser, url);
+    await withoutFullscreen(browser, url);
     await pictureSizes(browser, url);
     await hiddenTab(browser, url);
+    await backForward(browser, url);
   } catch (error) {
     console.log(`FAIL: ${error instanceof Failure ? error.message : error.stack}`);
     status = 1;
