@@ -267,7 +267,8 @@ TEST_P(FrameClockStalls, TheScheduleStartsAgainFromThePresentMoment)
 
 INSTANTIATE_TEST_SUITE_P(
     Events, FrameClockStalls,
-    testing::Values(StallCase{"stall_2_s_no_vsync", {0.0}, {2 * SECOND, 0}},
+    testing::Values(StallCase{"hitch_40_ms_no_vsync", {0.0}, {40 * MS, 0}},
+                    StallCase{"stall_2_s_no_vsync", {0.0}, {2 * SECOND, 0}},
                     StallCase{"stall_2_s_vsync_144_Hz", {144.0}, {2 * SECOND, 0}},
                     StallCase{"clock_jumps_forward_10_s", {0.0}, {0, 10 * SECOND}},
                     StallCase{"clock_jumps_back_10_s", {0.0}, {0, -10 * SECOND}},
