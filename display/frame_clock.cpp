@@ -42,6 +42,8 @@ FrameClockPlan frame_clock_plan(FrameClock* clock, int64_t now)
 {
     if (clock == nullptr || clock->rate == 0) return {true, now};
     if (!clock->started) return start_again(clock, now);
+    const int64_t drew_before = clock->drawing;
+    clock->drawing = now - clock->last_done;
     const int64_t due = deadline(clock, clock->count) - clock->lead;
     // Normally at most a frame and the lead away; further only when the
     // clock went back, and then waiting for it would freeze the picture.
@@ -51,8 +53,10 @@ FrameClockPlan frame_clock_plan(FrameClock* clock, int64_t now)
         const bool stalled =
             now - deadline(clock, clock->count) > FRAME_CLOCK_STALL_FRAMES * period(clock);
         // Dropping frames makes up time only when drawing one is quicker
-        // than a frame; otherwise each would be later than the one before.
-        const bool slow = now - clock->last_done >= period(clock);
+        // than a frame; when this one and the one before both took longer
+        // (a machine too slow for the rate, not a single hitch), each frame
+        // dropped would be later than the one before.
+        const bool slow = clock->drawing >= period(clock) && drew_before >= period(clock);
         if (stalled || slow) return start_again(clock, now);
         clock->count += 1;
         clock->last_done = now;

@@ -26,12 +26,13 @@
 // nothing is late and every frame is shown. No present is hurried: none goes
 // ahead less than a frame, less the lead, after the one before it.
 //
-// Only the display's waits are made up this way. A frame whose drawing alone
-// took a frame or more (a machine too slow for the rate, a short hitch), and
-// one more than FRAME_CLOCK_STALL_FRAMES frames late (a stall: a hidden
-// browser tab, a suspended machine, a debugger, a clock that jumps forward)
-// is shown at once and starts the schedule again from that moment: the lost
-// time is not raced through, and a slow machine shows every frame, slower.
+// A short hitch in the drawing is made up the same way. But a frame more
+// than FRAME_CLOCK_STALL_FRAMES frames late (a stall: a hidden browser tab, a
+// suspended machine, a debugger, a clock that jumps forward), and a late
+// frame that took a frame or more to draw after another that did too (a
+// machine too slow for the rate), is shown at once and starts the schedule
+// again from that moment: the lost time is not raced through, and a slow
+// machine shows its frames, slower.
 #include <cstdint>
 #include <type_traits>
 
@@ -42,6 +43,7 @@ struct FrameClock {
     int64_t count;      // frames shown or dropped since start: the next one's number
     int64_t last_go;    // when the last present might go ahead
     int64_t last_done;  // when the last frame reached the display or was dropped
+    int64_t drawing;    // how long the last frame took to draw after that
     bool started;       // false until the first present and after a stall
 };
 static_assert(std::is_trivially_copyable_v<FrameClock>);
@@ -57,16 +59,16 @@ inline constexpr int64_t FRAME_CLOCK_SECOND = 1'000'000'000;
 inline constexpr int32_t FRAME_CLOCK_MAX_RATE = 1000;
 // A frame later than this many frames is a stall, not a slow display's wait
 // (a display at 15 Hz holds a present for up to four frames at 60).
-inline constexpr int64_t FRAME_CLOCK_STALL_FRAMES = 6;
+inline constexpr int64_t FRAME_CLOCK_STALL_FRAMES = 5;
 
 // A clock at frames_per_second, its lead an eighth of a frame. 0, a negative
 // rate or one above FRAME_CLOCK_MAX_RATE make an unpaced clock, which shows
 // every frame at once.
 FrameClock frame_clock_make(int32_t frames_per_second);
 // The plan for the frame that is ready at `now`. A dropped frame counts as
-// done. The first frame is shown at once, and so is one after a stall, one
-// whose drawing took a frame or more, and one after the clock went back by
-// more than a frame; each starts the schedule again.
+// done. The first frame is shown at once, and so is one after a stall, a
+// late one on a machine too slow for the rate, and one after the clock went
+// back by more than a frame; each starts the schedule again.
 FrameClockPlan frame_clock_plan(FrameClock* clock, int64_t now);
 // The frame shown reached the display at `at` (after a present that waits
 // for the display's refresh, that refresh). The first frame and one that

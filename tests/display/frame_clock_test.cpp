@@ -272,10 +272,11 @@ TEST(FrameClock, AtSixtyHertzARefreshJustAfterTheFirstPresentIsStillMet)
 TEST(FrameClock, ASlowMachinePlaysSlowerWithoutSkippingOrHurrying)
 {
     // 33 ms a frame: 30 frames a second, evenly, on a display without vsync;
-    // every frame drawn is shown, since dropping some would not catch up.
+    // every frame drawn is shown once the clock has seen two slow ones, since
+    // dropping frames would not catch up.
     const Timeline run = simulate({0.0}, 60 * SECOND, 33.0, true);
     EXPECT_NEAR(double(run.shown.size()), 60.0 * 1000 / 33, 2);
-    EXPECT_EQ(run.shown.size(), run.drawn.size());
+    EXPECT_LE(run.drawn.size() - run.shown.size(), 1u);
     for (size_t n = 1; n < run.shown.size(); ++n) {
         ASSERT_GE(run.shown[n] - run.shown[n - 1], 33 * MS) << "frame " << n;
     }
@@ -283,55 +284,66 @@ TEST(FrameClock, ASlowMachinePlaysSlowerWithoutSkippingOrHurrying)
 
 TEST(FrameClock, AHitchIsNotMadeUpWithABurst)
 {
-    // 100 ms lost at frame 600, on a display without vsync and on one at
+    // 150 ms lost at frame 600, on a display without vsync and on one at
     // 60 Hz: the time is lost, and no second holds more than 60 frames.
     for (const Display display : {Display{0.0}, Display{60.0}}) {
         const int64_t at_frame = 600;
-        const Timeline run = simulate(display, 30 * SECOND, 4.0, false, at_frame, {100 * MS});
+        const Timeline run = simulate(display, 30 * SECOND, 4.0, false, at_frame, {150 * MS});
         const double expected = double(run.shown.back() - run.shown.front()) * 60 / SECOND;
-        // 100 ms less what the frame would have waited anyway.
+        // 150 ms less what the frame would have waited anyway.
         const double lost = expected - double(run.drawn.size());
-        EXPECT_GE(lost, 3.0) << display.hz;
-        EXPECT_LE(lost, 7.0) << display.hz;
+        EXPECT_GE(lost, 6.0) << display.hz;
+        EXPECT_LE(lost, 10.0) << display.hz;
         EXPECT_LE(most_in_a_second(run.drawn), 61) << display.hz;
         EXPECT_EQ(run.shown.size(), run.drawn.size()) << display.hz;
         expect_no_hurry(display, run);
     }
 }
 
-// A present that the display holds longer than a frame, once: the frames
-// late for the display are dropped, and the ones shown keep their spacing.
-struct HeldCase {
+// A hitch shorter than a stall, once, in the drawing or in a present that the
+// display holds: the frames late for the display are dropped, no time is
+// lost, and the frames shown keep their schedule and their spacing.
+struct HitchCase {
     std::string name;
     Display display;
-    int64_t held;
+    Event event;
     size_t most_dropped;
 };
 
-class FrameClockHeld : public testing::TestWithParam<HeldCase> {};
+class FrameClockHitches : public testing::TestWithParam<HitchCase> {};
 
-TEST_P(FrameClockHeld, TheFramesKeepTheirScheduleAndNoneIsShownInAHurry)
+TEST_P(FrameClockHitches, TheFramesKeepTheirScheduleAndNoneIsShownInAHurry)
 {
-    const HeldCase& c = GetParam();
-    const Timeline run = simulate(c.display, 30 * SECOND, 4.0, false, 600, {0, 0, c.held});
-    // No time lost: 60 frames a second from the first to the last.
+    const HitchCase& c = GetParam();
+    const Timeline run = simulate(c.display, 30 * SECOND, 4.0, false, 600, c.event);
+    // No time lost: every frame shown within a frame (and a refresh) of its
+    // deadline, from the first to the last, but for the one held.
     const int64_t start = run.shown.front();
-    EXPECT_LE(std::llabs(count_between(run.drawn, start, start + 29 * SECOND) - 29 * 60), 1);
+    for (size_t i = 0; i < run.shown.size(); ++i) {
+        const int64_t n = run.number[i];
+        const int64_t latest = refresh_period(c.display) + MS + (n == 600 ? c.event.held : 0);
+        ASSERT_GE(run.shown[i] - start, n * SECOND / 60 - FRAME / 8) << "frame " << n;
+        ASSERT_LE(run.shown[i] - start, (n + 1) * SECOND / 60 - FRAME / 8 + latest)
+            << "frame " << n << " late";
+    }
     EXPECT_LE(run.drawn.size() - run.shown.size(), c.most_dropped);
     EXPECT_LE(most_in_a_second(run.drawn), 61 + int64_t(c.most_dropped));
+    EXPECT_LE(most_in_a_second(run.went), 61);
     expect_no_hurry(c.display, run);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Hitches, FrameClockHeld,
-    testing::Values(HeldCase{"present_held_20_ms_no_vsync", {0.0}, 20 * MS, 1},
-                    HeldCase{"present_held_40_ms_vsync_60_Hz", {60.0}, 40 * MS, 3},
-                    HeldCase{"present_held_40_ms_browser_60_Hz", {60.0, true}, 40 * MS, 3}),
-    [](const testing::TestParamInfo<HeldCase>& info) { return info.param.name; });
+    Hitches, FrameClockHitches,
+    testing::Values(HitchCase{"hitch_40_ms_no_vsync", {0.0}, {40 * MS}, 3},
+                    HitchCase{"hitch_40_ms_vsync_60_Hz", {60.0}, {40 * MS}, 3},
+                    HitchCase{"present_held_20_ms_no_vsync", {0.0}, {0, 0, 20 * MS}, 1},
+                    HitchCase{"present_held_40_ms_vsync_60_Hz", {60.0}, {0, 0, 40 * MS}, 3},
+                    HitchCase{
+                        "present_held_40_ms_browser_60_Hz", {60.0, true}, {0, 0, 40 * MS}, 3}),
+    [](const testing::TestParamInfo<HitchCase>& info) { return info.param.name; });
 
-// Events that start the schedule again: a hitch or a stall in the drawing,
-// a display that holds a present for seconds (a hidden tab), a clock that
-// jumps.
+// Events that start the schedule again: a stall in the drawing, a display
+// that holds a present for seconds (a hidden tab), a clock that jumps.
 struct StallCase {
     std::string name;
     Display display;
@@ -379,7 +391,6 @@ TEST_P(FrameClockStalls, TheScheduleStartsAgainFromThePresentMoment)
 INSTANTIATE_TEST_SUITE_P(
     Events, FrameClockStalls,
     testing::Values(
-        StallCase{"hitch_40_ms_no_vsync", {0.0}, {40 * MS}},
         StallCase{"stall_2_s_no_vsync", {0.0}, {2 * SECOND}},
         StallCase{"stall_2_s_vsync_144_Hz", {144.0}, {2 * SECOND}},
         StallCase{"stall_2_s_vsync_30_Hz", {30.0}, {2 * SECOND}},
