@@ -67,10 +67,10 @@ FrameClockPlan frame_clock_plan(FrameClock* clock, int64_t now)
     return {true, wake};
 }
 
-void frame_clock_presented(FrameClock* clock, int64_t at)
+void frame_clock_presented(FrameClock* clock, int64_t at, int64_t now)
 {
     if (clock == nullptr || clock->rate == 0) return;
-    clock->last_done = at;
+    clock->last_done = now;
     if (!clock->started) {
         clock->start = at;
         clock->count = 1;

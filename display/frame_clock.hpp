@@ -42,7 +42,7 @@ struct FrameClock {
     int64_t start;      // the deadline of frame 0 of the current schedule
     int64_t count;      // frames shown or dropped since start: the next one's number
     int64_t last_go;    // when the last present might go ahead
-    int64_t last_done;  // when the last frame reached the display or was dropped
+    int64_t last_done;  // when the last present returned or the last frame was dropped
     int64_t drawing;    // how long the last frame took to draw after that
     bool started;       // false until the first present and after a stall
 };
@@ -71,8 +71,10 @@ FrameClock frame_clock_make(int32_t frames_per_second);
 // back by more than a frame; each starts the schedule again.
 FrameClockPlan frame_clock_plan(FrameClock* clock, int64_t now);
 // The frame shown reached the display at `at` (after a present that waits
-// for the display's refresh, that refresh). The first frame and one that
-// starts the schedule again make `at` the deadline of frame 0: the next
-// frame is due a frame later. Otherwise the next frame is due a frame after
-// this one's deadline, however late this one reached the display.
-void frame_clock_presented(FrameClock* clock, int64_t at);
+// for the display's refresh, that refresh; in the browser, the animation
+// frame's time), and the present returned at `now`, when the drawing of the
+// next frame begins. The first frame and one that starts the schedule again
+// make `at` the deadline of frame 0: the next frame is due a frame later.
+// Otherwise the next frame is due a frame after this one's deadline, however
+// late this one reached the display.
+void frame_clock_presented(FrameClock* clock, int64_t at, int64_t now);

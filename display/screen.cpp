@@ -150,7 +150,7 @@ void show_window(int64_t wake)
 {
     display_wait_until(wake);
     display_show(window_surface, double_buffered);
-    frame_clock_presented(&frame_clock, display_frame_time());
+    frame_clock_presented(&frame_clock, display_frame_time(), display_now());
 }
 
 // A 16-bit 5-6-5 copy of a 32-bit surface. Palette windows are fed from this

@@ -28,6 +28,9 @@ struct Display {
     // then a present that returns at the next refresh.
     bool browser = false;
     int64_t phase = 3 * MS;  // the refreshes' offset from the clock's origin
+    // The browser: how long after an animation frame the page, busy with
+    // its own work, lets the program go on (and up to half a millisecond).
+    int64_t resume = 0;
 };
 
 // The display's refresh period; 0 without vsync.
@@ -103,8 +106,8 @@ Timeline simulate(const Display& display, int64_t duration, double draw_ms = 4.0
             }
             run.refresh.push_back(k);
             run.went.push_back(reported);
-            frame_clock_presented(&clock, reported);
-            now = refresh_time(k) + noise.next(MS / 2);
+            now = refresh_time(k) + display.resume + noise.next(MS / 2);
+            frame_clock_presented(&clock, reported, now);
             run.shown.push_back(reported);
             continue;
         }
@@ -116,7 +119,7 @@ Timeline simulate(const Display& display, int64_t duration, double draw_ms = 4.0
             run.refresh.push_back(k);
             now = refresh_time(k);
         }
-        frame_clock_presented(&clock, now);
+        frame_clock_presented(&clock, now, now);
         run.shown.push_back(now);
     }
     return run;
@@ -269,6 +272,23 @@ TEST(FrameClock, AtSixtyHertzARefreshJustAfterTheFirstPresentIsStillMet)
     }
 }
 
+TEST(FrameClock, APageSlowToLetTheProgramGoOnCostsNoTime)
+{
+    // Drawing a frame takes 3 ms at most, but after each animation frame
+    // (50 a second) the page lets the program go on only 14 ms later: the
+    // frames dropped cost only their drawing, and keep to the schedule.
+    const Display display{50.0, true, 3 * MS, 14 * MS};
+    const Timeline run = simulate(display, 600 * SECOND, 3.0);
+    const int64_t start = run.shown.front();
+    for (size_t i = 0; i < run.shown.size(); ++i) {
+        const int64_t n = run.number[i];
+        ASSERT_LE(run.shown[i] - start, (n + 1) * SECOND / 60 + refresh_period(display) + MS)
+            << "frame " << n << " late";
+    }
+    // And the animation frames still bring new pictures, all but a few.
+    EXPECT_GE(count_between(run.shown, start, start + 600 * SECOND), 50 * 600 * 99 / 100);
+}
+
 TEST(FrameClock, ASlowMachinePlaysSlowerWithoutSkippingOrHurrying)
 {
     // 33 ms a frame: 30 frames a second, evenly, on a display without vsync;
@@ -411,13 +431,13 @@ TEST(FrameClock, UnpacedAndRefusedRatesNeverWait)
             const FrameClockPlan plan = frame_clock_plan(&clock, now);
             ASSERT_TRUE(plan.show) << "rate " << rate;
             ASSERT_EQ(plan.wake, now) << "rate " << rate;
-            frame_clock_presented(&clock, now);
+            frame_clock_presented(&clock, now, now);
             now += 1000;
         }
     }
     EXPECT_TRUE(frame_clock_plan(nullptr, 7).show);
     EXPECT_EQ(frame_clock_plan(nullptr, 7).wake, 7);
-    frame_clock_presented(nullptr, 7);  // no crash
+    frame_clock_presented(nullptr, 7, 7);  // no crash
 }
 
 }  // namespace
