@@ -6,7 +6,8 @@
 // caller goes on with the next one at once) or says when its present may go
 // ahead. The caller then waits until then (or longer, for an animation
 // frame), presents (perhaps waiting for the display's refresh) and tells the
-// clock when the frame reached the display. Times are nanoseconds of a
+// clock when the frame reached the display and when the present returned.
+// Times are nanoseconds of a
 // monotonic clock; nothing here reads a clock or sleeps, so the schedule can
 // be tested against any display, fast or slow, with or without vsync.
 //
