@@ -7,9 +7,9 @@
 // ahead. The caller then waits until then (or longer, for an animation
 // frame), presents (perhaps waiting for the display's refresh) and tells the
 // clock when the frame reached the display and when the present returned.
-// Times are nanoseconds of a
-// monotonic clock; nothing here reads a clock or sleeps, so the schedule can
-// be tested against any display, fast or slow, with or without vsync.
+// Times are nanoseconds of a monotonic clock; nothing here reads a clock or
+// sleeps, so the schedule can be tested against any display, fast or slow,
+// with or without vsync.
 //
 // Frames are due on absolute deadlines 1/rate apart, counted from the first
 // frame: a frame that is a little late takes nothing from the ones after it,
