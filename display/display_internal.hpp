@@ -23,6 +23,7 @@ int64_t display_now();
 // Returns when the present may go ahead, no earlier than `when` (a time of
 // display_now): the desktop sleeps until then; the browser yields to the page
 // until an animation frame at or after `when`, at least until the next one.
+// Not called for a frame the clock drops.
 void display_wait_until(int64_t when);
 // When the frame just presented reached the display: the desktop's clock once
 // the present has returned (after the refresh, where it waits for one), the

@@ -138,12 +138,19 @@ bool present_allowed(const Screen* screen, const Image* image)
            image->height == screen->height;
 }
 
-// Makes the whole window visible once the frame is due.
-void show_window()
+// The clock's plan for the frame that is ready now: shown, or dropped as late
+// for the display (then nothing is written to the window).
+FrameClockPlan plan_frame()
 {
-    display_wait_until(frame_clock_wake_time(&frame_clock, display_now()));
+    return frame_clock_plan(&frame_clock, display_now());
+}
+
+// Makes the whole window visible once the frame may go ahead.
+void show_window(int64_t wake)
+{
+    display_wait_until(wake);
     display_show(window_surface, double_buffered);
-    frame_clock_presented(&frame_clock, display_frame_time());
+    frame_clock_presented(&frame_clock, display_frame_time(), display_now());
 }
 
 // A 16-bit 5-6-5 copy of a 32-bit surface. Palette windows are fed from this
@@ -165,8 +172,9 @@ SDL_Surface* to_rgb565(SDL_Surface* source)
 }
 
 // Blits the top-left part common to the image and the window in the
-// window's format, then shows the window. The checks are the caller's.
-void convert_and_show(const Screen* screen, const Image* image)
+// window's format, then shows the window at `wake`. The checks and the
+// plan are the caller's.
+void convert_and_show(const Screen* screen, const Image* image, int64_t wake)
 {
     const int32_t width = std::min({image->width, screen->width, window_surface->w});
     const int32_t height = std::min({image->height, screen->height, window_surface->h});
@@ -192,22 +200,26 @@ void convert_and_show(const Screen* screen, const Image* image)
         return;
     }
     SDL_UpperBlit(converted.get(), nullptr, window_surface, nullptr);
-    show_window();
+    show_window(wake);
 }
 
 // The common start of the copy and exchange presents: false when the present
-// is already over (rejected, or shown through the converting path because the
-// window's layout differs from the image's); true with the window surface
-// locked for a direct present.
-bool lock_for_direct_present(Screen* screen, const Image* image)
+// is already over (rejected, dropped as late for the display, or shown through
+// the converting path because the window's layout differs from the image's);
+// true with the window surface locked for a direct present, to be shown at
+// *wake.
+bool lock_for_direct_present(Screen* screen, const Image* image, int64_t* wake)
 {
     display_present_begins();
     if (!present_allowed(screen, image)) {
         screen_error();
         return false;
     }
+    const FrameClockPlan plan = plan_frame();
+    if (!plan.show) return false;
+    *wake = plan.wake;
     if (!direct_layout && !rgba_layout) {
-        convert_and_show(screen, image);
+        convert_and_show(screen, image, plan.wake);
         return false;
     }
     if (SDL_LockSurface(window_surface) != 0) {
@@ -293,7 +305,8 @@ bool screen_is_open(const Screen* screen)
 
 void screen_present(Screen* screen, const Image* image)
 {
-    if (!lock_for_direct_present(screen, image)) return;
+    int64_t wake = 0;
+    if (!lock_for_direct_present(screen, image, &wake)) return;
     const size_t count = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
     if (window_surface->pixels != nullptr) {
         if (rgba_layout) {
@@ -303,12 +316,13 @@ void screen_present(Screen* screen, const Image* image)
         }
     }
     SDL_UnlockSurface(window_surface);
-    show_window();
+    show_window(wake);
 }
 
 void screen_present_swap(Screen* screen, Image* image)
 {
-    if (!lock_for_direct_present(screen, image)) return;
+    int64_t wake = 0;
+    if (!lock_for_direct_present(screen, image, &wake)) return;
     if (rgba_layout) {
         // The byte orders differ, so the pixels cannot be lent: convert.
         if (window_surface->pixels != nullptr) {
@@ -316,12 +330,12 @@ void screen_present_swap(Screen* screen, Image* image)
                          static_cast<size_t>(image->width) * static_cast<size_t>(image->height));
         }
         SDL_UnlockSurface(window_surface);
-        show_window();
+        show_window(wake);
         return;
     }
     void* own_pixels = window_surface->pixels;
     window_surface->pixels = image->pixels;
-    show_window();
+    show_window(wake);
     window_surface->pixels = own_pixels;
     SDL_UnlockSurface(window_surface);
 }
@@ -334,7 +348,8 @@ void screen_present_convert(Screen* screen, const Image* image)
         screen_error();
         return;
     }
-    convert_and_show(screen, image);
+    const FrameClockPlan plan = plan_frame();
+    if (plan.show) convert_and_show(screen, image, plan.wake);
 }
 
 void screen_destroy(Screen** owner)

@@ -13,14 +13,19 @@
 // B, A (a browser canvas) gets a copy that converts each pixel. Nothing is
 // ever written outside the window surface.
 //
-// The presents can be paced: with a frame rate set, each present waits until
-// its frame is due, on a schedule of absolute deadlines 1/rate apart, so the
-// pictures never come faster than that rate of real time, whatever the
-// display's refresh; a slower machine or display slows them down, and after
-// a stall the schedule starts again from that moment without hurrying. The
-// desktop sleeps until the frame is due (the window system may wait for its
-// refresh too). In the browser every present, paced or not, yields to the
-// page until an animation frame, the first at or after the frame's due time.
+// The presents can be paced: with a frame rate set, the frames keep to a
+// schedule of absolute deadlines 1/rate apart (display/frame_clock.hpp), so
+// they come at that rate of real time whatever the display's refresh. Each
+// present waits until its frame is due; on a display slower than the rate,
+// which holds a present until its refresh, a frame already late for the
+// display is dropped: the present returns at once without touching the
+// window, and the caller goes on with the next frame. No present is hurried.
+// A machine too slow to draw at the rate slows the frames down, and after a
+// stall the schedule starts again from that moment without racing through
+// the lost time. The desktop sleeps until the frame is due (the window system
+// may wait for its refresh too). In the browser every present shown, paced or
+// not, yields to the page until an animation frame, the first at or after the
+// frame's due time.
 //
 // SDL_SetVideoMode initialises SDL's video subsystem by itself when nothing
 // has done it before, so the screen needs no SDL_Init of its own.
@@ -57,7 +62,9 @@ bool screen_is_open(const Screen* screen);
 // Shows the image: one block copy into the window, then a flip or an update
 // of the whole window; a window of another layout gets the converting
 // present. Rejected: not the screen, no window, a null image or one without
-// pixels, an image whose size differs from the screen's.
+// pixels, an image whose size differs from the screen's. When paced, a frame
+// late for the display is dropped: nothing is written (the same for every
+// present below).
 void screen_present(Screen* screen, const Image* image);
 // Shows the image by pointing the window surface at the image's pixels for
 // the update, then putting the surface's own pixels back: nothing is copied
@@ -70,9 +77,10 @@ void screen_present_swap(Screen* screen, Image* image);
 // Rejected: not the screen, no window, a null image or one without pixels,
 // an image wider than SCREEN_MAX_SIDE, or SDL failing to convert.
 void screen_present_convert(Screen* screen, const Image* image);
-// Paces every later present to at most frames_per_second of real time (the
-// real program: 60); 0 presents at once (the default, for tests and
-// benchmarks that drive the frames themselves). The setting belongs to the
+// Paces every later present to frames_per_second of real time (the real
+// program: 60), dropping the frames late for a slower display; 0 shows every
+// present at once (the default, for tests, benchmarks and the capture, which
+// drive the frames themselves). The setting belongs to the
 // module, not the record: it holds before the screen is created and after it
 // is destroyed. Each call starts a new schedule. Rejected: a negative rate or
 // one above FRAME_CLOCK_MAX_RATE (nothing changes).

@@ -1,7 +1,10 @@
 // The browser's half of a present. The program yields to the page on every
-// present, until the first animation frame at or after the frame's due time,
-// so the page stays responsive and the frame reaches the canvas in step with
-// the display. The page may time the frames through Module.onPresentStart (a
+// present shown, until the first animation frame at or after the frame's due
+// time, so the page stays responsive and the frame reaches the canvas in step
+// with the display. Where animation frames come slower than the frames (a
+// battery saver's 30 a second, a 50 Hz screen), that wait makes the frames
+// after it late, and the screen drops them without yielding: they are drawn
+// on time, and every animation frame still brings a new picture. The page may time the frames through Module.onPresentStart (a
 // present begins), Module.onPresent (it waits) and Module.onFrame (the frame
 // it waited for has come).
 #include <emscripten.h>

@@ -1,5 +1,7 @@
 // The desktop's half of a present: a steady clock, and a sleep until the
-// frame is due (the window system may then wait for its refresh as well).
+// frame is due (the window system may then wait for its refresh as well; on a
+// display slower than the frames that wait makes the next frames late, and
+// the screen drops them).
 #include <chrono>
 #include <thread>
 

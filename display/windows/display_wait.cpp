@@ -2,7 +2,9 @@
 // high-resolution waitable timer for the sleep until the frame is due; a
 // plain waitable timer where the system refuses the high-resolution kind
 // (before Windows 10 1803), which keeps to the 1 ms timer period SDL asks
-// for when it starts.
+// for when it starts. As on Linux, a display slower than the frames that
+// holds a present until its refresh makes the next frames late, and the
+// screen drops them.
 #include <windows.h>
 
 #include "display/display_internal.hpp"

@@ -1,8 +1,11 @@
 // The screen's pace: with a frame rate set, presents keep to it in real time,
 // whichever present function shows the frame.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +72,51 @@ TEST_F(ScreenPace, AStallStartsTheScheduleAgainWithoutHurrying)
     // After the stall the next 13 frames still span 12 periods.
     EXPECT_GE(time_presents(13, [&] { screen_present(screen, image.get()); }),
               12.0 / 60 - 1.0 / 480);
+}
+
+// The colour of the window's first pixel, as 0x00RRGGBB, whatever its format.
+uint32_t window_pixel()
+{
+    SDL_Surface* window = SDL_GetVideoSurface();
+    SDL_LockSurface(window);
+    Uint32 value = 0;
+    std::memcpy(&value, window->pixels, window->format->BytesPerPixel);
+    SDL_UnlockSurface(window);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(value, window->format, &r, &g, &b);
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+}
+
+void fill(Image* image, uint32_t colour)
+{
+    std::fill(image->pixels, image->pixels + image->width * image->height, colour);
+}
+
+TEST_F(ScreenPace, AFrameLateForTheDisplayIsDroppedWithoutTouchingTheWindow)
+{
+    // A frame ready 50 ms after the one before, once: frames 1 and 2 were
+    // due by then, so it is late (but no stall) and dropped, whichever
+    // present function it comes through; a frame after it, back on time,
+    // is shown. (The exchange present leaves the window's memory as it was,
+    // so only these two can be seen there.)
+    const std::pair<std::string, std::function<void()>> presents[] = {
+        {"copy", [&] { screen_present(screen, image.get()); }},
+        {"convert", [&] { screen_present_convert(screen, image.get()); }},
+    };
+    for (const auto& [name, present] : presents) {
+        screen_set_frame_rate(60);
+        fill(image.get(), 0x112233);
+        present();
+        ASSERT_EQ(window_pixel(), 0x112233u) << name;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        fill(image.get(), 0x445566);
+        present();
+        EXPECT_EQ(window_pixel(), 0x112233u) << name << ": the late frame was shown";
+        // The next frames are shown once they are back on their schedule.
+        fill(image.get(), 0x778899);
+        for (int i = 0; i < 3 && window_pixel() != 0x778899u; ++i) present();
+        EXPECT_EQ(window_pixel(), 0x778899u) << name;
+    }
 }
 
 TEST_F(ScreenPace, RefusedRatesLeaveThePaceAsItWas)

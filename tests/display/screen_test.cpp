@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -245,35 +246,64 @@ TEST_F(ScreenTest, present_of_any_colour_is_exact_on_a_true_colour_window)
 // canvas's order), handed to the screen since SDL's headless driver offers
 // none: the copy and the exchange present both write every pixel in that
 // order, opaque whatever the image's unused top byte holds, and leave the
-// image as it was.
+// image as it was. The conversion goes sixteen pixels at a time, then one by
+// one: a window of 8 pixels takes only the second path, one of 13 x 3 (two
+// blocks and a tail of 7) both.
 TEST_F(ScreenTest, presents_to_an_rgba_window_write_red_green_blue_alpha)
 {
-    screen_set_mode(screen, 4, 2);
-    ImagePtr image = make_image(4, 2);
-    const uint32_t pixels[] = {0xFF0000, 0x00FF00, 0x0000FF,   0x123456,
-                               0xFFFFFF, 0x000000, 0x80ABCDEF, 0xFF010203};
-    const Uint8 expected[] = {0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0xFF,
-                              0xFF, 0x12, 0x34, 0x56, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00,
-                              0x00, 0xFF, 0xAB, 0xCD, 0xEF, 0xFF, 0x01, 0x02, 0x03, 0xFF};
-    std::memcpy(image->pixels, pixels, sizeof pixels);
-    struct Case {
+    // Eight pixels written out by hand: the bytes each must become.
+    const uint32_t eight[] = {0xFF0000, 0x00FF00, 0x0000FF,   0x123456,
+                              0xFFFFFF, 0x000000, 0x80ABCDEF, 0xFF010203};
+    const Uint8 eight_bytes[] = {0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0xFF,
+                                 0xFF, 0x12, 0x34, 0x56, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00,
+                                 0x00, 0xFF, 0xAB, 0xCD, 0xEF, 0xFF, 0x01, 0x02, 0x03, 0xFF};
+    struct Size {
+        int32_t width, height;
+    };
+    struct Present {
         const char* name;
         std::function<void(Screen*, Image*)> present;
-    } const cases[] = {
+    } const presents[] = {
         {"copy", [](Screen* s, Image* i) { screen_present(s, i); }},
         {"swap", [](Screen* s, Image* i) { screen_present_swap(s, i); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Bytes R, G, B, A on this little-endian machine; the screen owns it.
-        SDL_Surface* rgba = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 2, 32, 0x000000FF, 0x0000FF00,
-                                                 0x00FF0000, 0xFF000000);
-        ASSERT_NE(rgba, nullptr);
-        std::memset(rgba->pixels, 0x55, static_cast<size_t>(rgba->pitch) * 2);
-        screen_use_surface(rgba);
-        c.present(screen, image.get());
-        EXPECT_EQ(std::memcmp(rgba->pixels, expected, sizeof expected), 0);
-        EXPECT_EQ(std::memcmp(image->pixels, pixels, sizeof pixels), 0);
+    for (const Size size : {Size{4, 2}, Size{13, 3}}) {
+        const size_t count = static_cast<size_t>(size.width) * static_cast<size_t>(size.height);
+        screen_set_mode(screen, size.width, size.height);
+        ImagePtr image = make_image(size.width, size.height);
+        std::vector<Uint8> expected;
+        if (count == 8) {
+            std::memcpy(image->pixels, eight, sizeof eight);
+            expected.assign(eight_bytes, eight_bytes + sizeof eight_bytes);
+        } else {
+            // Every pixel different in each byte, the top byte too.
+            for (size_t i = 0; i < count; ++i) {
+                const auto n = static_cast<uint32_t>(i);
+                const Uint8 red = Uint8(n * 7 + 1), green = Uint8(n * 13 + 2),
+                            blue = Uint8(n * 29 + 3), top = Uint8(n * 37 + 4);
+                image->pixels[i] =
+                    uint32_t(top) << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+                expected.insert(expected.end(), {red, green, blue, 0xFF});
+            }
+        }
+        const std::vector<uint32_t> before(image->pixels, image->pixels + count);
+        for (const Present& p : presents) {
+            SCOPED_TRACE(std::string(p.name) + " " + std::to_string(count) + " pixels");
+            // Bytes R, G, B, A on this little-endian machine; the screen owns it.
+            SDL_Surface* rgba =
+                SDL_CreateRGBSurface(SDL_SWSURFACE, size.width, size.height, 32, 0x000000FF,
+                                     0x0000FF00, 0x00FF0000, 0xFF000000);
+            ASSERT_NE(rgba, nullptr);
+            ASSERT_EQ(rgba->pitch, size.width * 4);
+            std::memset(rgba->pixels, 0x55, count * 4);
+            screen_use_surface(rgba);
+            p.present(screen, image.get());
+            const auto* written = static_cast<const Uint8*>(rgba->pixels);
+            for (size_t i = 0; i < count * 4; ++i) {
+                ASSERT_EQ(written[i], expected[i]) << "pixel " << i / 4 << ", byte " << i % 4;
+            }
+            EXPECT_TRUE(std::equal(before.begin(), before.end(), image->pixels));
+        }
     }
 }
 

@@ -1,19 +1,20 @@
 // The web version keeps to 60 frames a second whatever the page's animation
 // frames do: the balls part (1500 frames) lasts 25 s within 2 % when
 // Chromium's frame limit is off, when animation frames come at 144 Hz, and at
-// the normal rate. The part's start and end are read from the canvas.
+// the normal rate, and within 3 % when they come at only 30 or 50 Hz (a
+// battery saver, a 50 Hz screen), where the frames late for them are drawn
+// but not shown. The part's start and end are read from the canvas.
 //   node pace_test.js SITE     (run through browser-test --pace)
 // Prints one "ok:" line per condition and exits 0, or "FAIL: ..." and 1.
 "use strict";
 const { serve, launch, until } = require("./harness.js");
 
 const BALLS_SECONDS = 25;
-const TOLERANCE = 0.02;
 
-// Replaces the page's animation frames with a 144 Hz clock: callbacks run
-// on the next tick of 1000/144 ms and get that tick's time.
-function animationFramesAt144Hz() {
-  const period = 1000 / 144;
+// Replaces the page's animation frames with a clock at hz: callbacks run on
+// the next tick of 1000/hz ms and get that tick's time.
+function animationFramesAt(hz) {
+  const period = 1000 / hz;
   let waiting = [];
   let timer = null;
   const tick = () => {
@@ -68,9 +69,9 @@ function watchParts() {
 
 // Starts the demo in a new page of the browser and gives the balls part's
 // length in seconds, from its first picture to the ball scroller's first.
-async function ballsPartSeconds(browser, url, prepare) {
+async function ballsPartSeconds(browser, url, hz) {
   const page = await browser.newPage();
-  if (prepare) await page.evaluateOnNewDocument(prepare);
+  if (hz) await page.evaluateOnNewDocument(animationFramesAt, hz);
   await page.evaluateOnNewDocument(watchParts);
   await page.goto(url);
   await until("the start screen", 30000, () =>
@@ -92,20 +93,24 @@ async function ballsPartSeconds(browser, url, prepare) {
   const site = process.argv[2];
   const server = await serve(site, 0);
   const url = `http://127.0.0.1:${server.address().port}/`;
+  // [name, Chromium's arguments, animation frames a second (0: Chromium's
+  // own), the tolerance]
   const conditions = [
-    ["frame limit off", ["--disable-frame-rate-limit", "--disable-gpu-vsync"], null],
-    ["animation frames at 144 Hz", [], animationFramesAt144Hz],
-    ["normal rate", [], null],
+    ["frame limit off", ["--disable-frame-rate-limit", "--disable-gpu-vsync"], 0, 0.02],
+    ["animation frames at 144 Hz", [], 144, 0.02],
+    ["normal rate", [], 0, 0.02],
+    ["animation frames at 50 Hz", [], 50, 0.03],
+    ["animation frames at 30 Hz", [], 30, 0.03],
   ];
   let failed = false;
   try {
-    for (const [name, args, prepare] of conditions) {
+    for (const [name, args, hz, tolerance] of conditions) {
       const browser = await launch(args);
       try {
-        const seconds = await ballsPartSeconds(browser, url, prepare);
+        const seconds = await ballsPartSeconds(browser, url, hz);
         const line = `${name}: the balls part lasted ${seconds.toFixed(2)} s`;
-        if (Math.abs(seconds - BALLS_SECONDS) > BALLS_SECONDS * TOLERANCE) {
-          console.log(`FAIL: ${line}, not ${BALLS_SECONDS} s within ${TOLERANCE * 100} %`);
+        if (Math.abs(seconds - BALLS_SECONDS) > BALLS_SECONDS * tolerance) {
+          console.log(`FAIL: ${line}, not ${BALLS_SECONDS} s within ${tolerance * 100} %`);
           failed = true;
         } else {
           console.log(`ok: ${line}`);
