@@ -152,7 +152,8 @@ TEST(KeyTable, the_web_page_lists_and_passes_on_the_table)
         EXPECT_NE(html.find(row), std::string::npos) << "web/index.html lacks: " << row;
     }
     // The page's filter: the keys it passes on to the program, by the
-    // browser's key names (" " for Space).
+    // browser's key names (" " for Space). The page folds letters to lower
+    // case (Shift and Caps Lock act alike), so Q is passed on as q.
     const std::string page = read_source("web/page.js");
     std::smatch codes;
     ASSERT_TRUE(std::regex_search(page, codes, std::regex(R"(const KEY_CODES = \{([^}]*)\})")));
@@ -164,7 +165,12 @@ TEST(KeyTable, the_web_page_lists_and_passes_on_the_table)
         const std::string name = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
         passed.insert(name == " " ? "Space" : name);
     }
-    EXPECT_EQ(passed, all_names());
+    std::set<std::string> folded;
+    for (std::string name : all_names()) {
+        if (name.size() == 1) name[0] = char(std::tolower(static_cast<unsigned char>(name[0])));
+        folded.insert(name);
+    }
+    EXPECT_EQ(passed, folded);
 }
 
 TEST(PartLengths, the_browser_measurements_use_the_programs_lengths)
