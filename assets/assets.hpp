@@ -9,7 +9,9 @@
 // program call these. Each file that cannot be written is reported on
 // standard error as "gfxgen: cannot write <path>" (pictures and icons) or
 // "sndgen: cannot write <path>" (sounds), the words of the generators that
-// print them; nothing else is printed. No exception leaves these functions.
+// print them, and a fault in the built-in glyph art as "gfxgen: glyph ...";
+// nothing else is printed. No exception leaves these functions (running out
+// of memory returns false).
 #include <cstdint>
 
 // Writes into folder (no trailing slash):
