@@ -1,11 +1,13 @@
 # The pictures, sounds and icons every build reads: drawn and synthesized at
-# build time, deterministically, by tools/gfxgen.cpp and tools/sndgen.cpp into
-# gfx/, snd/ and icons/ of the build folder (the folder the programs run
-# from). A desktop build compiles the generators as programs of its own; a
-# cross build (the browser's, Windows') compiles them with the build
-# machine's compiler (QIRO_HOST_CXX, found when not given), since they must
-# run here. Either way the same rules make the same files (the generators'
-# output is the same on every platform). Targets: assets (gfx/ and snd/) and
+# build time, deterministically, by the assets module (assets/) through its
+# command-line programs tools/gfxgen.cpp and tools/sndgen.cpp, into gfx/, snd/
+# and icons/ of the build folder (the folder the programs run from). A
+# desktop build links the generators with the module's library (qiro_assets,
+# defined with the other modules); a cross build (the browser's, Windows')
+# compiles each program with the module's sources by the build machine's
+# compiler (QIRO_HOST_CXX, found when not given), since they must run here.
+# Either way the same rules make the same files (the module's output is the
+# same on every platform). Targets: assets (gfx/ and snd/) and
 # icons; lists: GFX_FILES, SND_FILES, ICON_FILES.
 set(GFX_FILES)
 foreach(letter a b c d e f g h i j k l m n o p)
@@ -24,7 +26,10 @@ foreach(size 32 64 256)
 endforeach()
 
 # No fused multiply-adds: the files must come out the same on every platform.
-set(generator_flags -ffp-contract=off)
+# The module's sources are compiled with these wherever they are compiled.
+set(QIRO_ASSETS_FLAGS -ffp-contract=off)
+file(GLOB assets_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*.cpp)
+file(GLOB assets_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*.hpp)
 if(CMAKE_CROSSCOMPILING)
   set(QIRO_HOST_CXX "" CACHE FILEPATH "Host C++ compiler for the picture and sound generators")
   if(NOT QIRO_HOST_CXX)
@@ -35,15 +40,15 @@ if(CMAKE_CROSSCOMPILING)
     set(${tool}_program ${CMAKE_BINARY_DIR}/host-tools/${tool})
     add_custom_command(OUTPUT ${${tool}_program}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host-tools
-      COMMAND ${QIRO_HOST_CXX} -std=c++20 -O2 ${generator_flags} -o ${${tool}_program}
-              ${PROJECT_SOURCE_DIR}/tools/${tool}.cpp
-      DEPENDS ${PROJECT_SOURCE_DIR}/tools/${tool}.cpp ${PROJECT_SOURCE_DIR}/tools/pmath.h
+      COMMAND ${QIRO_HOST_CXX} -std=c++20 -O2 ${QIRO_ASSETS_FLAGS} -I${PROJECT_SOURCE_DIR}
+              -o ${${tool}_program} ${PROJECT_SOURCE_DIR}/tools/${tool}.cpp ${assets_sources}
+      DEPENDS ${PROJECT_SOURCE_DIR}/tools/${tool}.cpp ${assets_sources} ${assets_headers}
       COMMENT "Compiling ${tool} for the build machine")
   endforeach()
 else()
   foreach(tool gfxgen sndgen)
     add_executable(${tool} ${PROJECT_SOURCE_DIR}/tools/${tool}.cpp)
-    target_compile_options(${tool} PRIVATE ${generator_flags})
+    target_link_libraries(${tool} PRIVATE qiro_assets)
     set_target_properties(${tool} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
     set(${tool}_program ${tool})
   endforeach()

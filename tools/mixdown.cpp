@@ -12,15 +12,22 @@
 //
 // The random choices come from a fixed-seed generator, so a seed always
 // gives the same mix. Events are listed on standard output with the mix's
-// peak and any value that left the 16-bit range.
+// peak and any value that left the 16-bit range. The sounds are read, and
+// mixed, by the sound module as the demo does (sample_file_load,
+// sample_add, sample_shift_right); the mix is written by assets_write_wav.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "assets/assets.hpp"
+#include "sound/sample.hpp"
+#include "sound/sample_file.hpp"
 
 namespace {
 
@@ -29,58 +36,18 @@ constexpr int SLOTS = 7;
 constexpr int SAMPLES = 25;
 constexpr int FRAME = RATE / 60;
 
-uint32_t le32(const std::vector<uint8_t>& b, std::size_t at)
+// The sound in the file at path, or null when it cannot be read.
+Sample* read_sound(const std::string& path)
 {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-           uint32_t(b[at + 3]) << 24;
-}
-
-// Reads a canonical 16-bit PCM WAV; returns false for anything else.
-bool read_wav(const std::string& path, std::vector<int32_t>& values)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)),
-                                 std::istreambuf_iterator<char>());
-    if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
-        std::string(b.begin() + 8, b.begin() + 12) != "WAVE" ||
-        std::string(b.begin() + 36, b.begin() + 40) != "data" || (b[34] | b[35] << 8) != 16)
-        return false;
-    const std::size_t size = std::min<std::size_t>(le32(b, 40), b.size() - 44);
-    values.clear();
-    for (std::size_t i = 0; i + 1 < size; i += 2)
-        values.push_back(int16_t(b[44 + i] | b[45 + i] << 8));
-    return true;
-}
-
-bool write_wav(const std::string& path, const std::vector<int16_t>& values)
-{
-    std::vector<uint8_t> h;
-    auto u32 = [&h](uint32_t v) {
-        for (int i = 0; i < 4; ++i) h.push_back(uint8_t(v >> (8 * i)));
-    };
-    auto u16 = [&h](uint16_t v) {
-        h.push_back(uint8_t(v));
-        h.push_back(uint8_t(v >> 8));
-    };
-    auto tag = [&h](const char* t) { h.insert(h.end(), t, t + 4); };
-    const uint32_t data = uint32_t(values.size() * 2);
-    tag("RIFF");
-    u32(36 + data);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(RATE);
-    u32(RATE * 2);
-    u16(2);
-    u16(16);
-    tag("data");
-    u32(data);
-    for (int16_t v : values) u16(uint16_t(v));
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(h.data()), std::streamsize(h.size()));
-    return bool(out);
+    SampleFile* file = sample_file_new();
+    file->path = strdup(path.c_str());
+    Sample* sound = nullptr;
+    if (file->path && sample_file_load(file)) {
+        sound = file->sample;
+        file->sample = nullptr;
+    }
+    sample_file_destroy(&file);
+    return sound;
 }
 
 }  // namespace
@@ -95,20 +62,32 @@ int main(int argc, char** argv)
     const int seconds = argc > 3 ? std::stoi(argv[3]) : 60;
     const uint32_t seed = argc > 4 ? uint32_t(std::stoul(argv[4])) : 1u;
 
-    std::array<std::vector<int32_t>, SAMPLES> samples;
+    std::array<Sample*, SAMPLES> samples{};
+    const auto release = [&samples](Sample* master) {
+        for (Sample*& s : samples) sample_destroy(&s);
+        sample_destroy(&master);
+    };
     for (int i = 0; i < SAMPLES; ++i) {
         const std::string path = folder + "/sample-" + std::to_string(i) + ".wav";
-        if (!read_wav(path, samples[std::size_t(i)])) {
+        Sample* s = read_sound(path);
+        if (!s) {
             std::fprintf(stderr, "mixdown: cannot read %s\n", path.c_str());
+            release(nullptr);
             return 1;
         }
-        auto& s = samples[std::size_t(i)];
-        s.resize((s.size() / RATE + 1) * RATE, 0);
+        sample_set_length(s, (s->count / RATE + 1) * RATE);
+        samples[std::size_t(i)] = s;
     }
 
     std::mt19937 rng(seed);
-    std::vector<int32_t> master(RATE, 0);
-    std::array<const std::vector<int32_t>*, SLOTS> slots{};
+    Sample* master = sample_new();
+    sample_set_length(master, RATE);
+    if (!master || master->count != RATE) {
+        std::fprintf(stderr, "mixdown: out of memory\n");
+        release(master);
+        return 1;
+    }
+    std::array<const Sample*, SLOTS> slots{};
     std::vector<int16_t> out;
     out.reserve(std::size_t(seconds) * RATE);
     std::size_t pos = 0;
@@ -119,25 +98,22 @@ int main(int argc, char** argv)
         if (rng() % 511 == 0) {
             const int i = int(rng() % SAMPLES);
             const int k = int(rng() % SLOTS);
-            slots[std::size_t(k)] = &samples[std::size_t(i)];
-            for (int s = SLOTS - 1; s >= 0; --s) {
-                if (!slots[std::size_t(s)]) continue;
-                for (int n = 0; n < RATE; ++n)
-                    master[std::size_t(n)] += (*slots[std::size_t(s)])[std::size_t(n)];
-            }
-            for (int32_t& v : master) v >>= 3;
+            slots[std::size_t(k)] = samples[std::size_t(i)];
+            for (int s = SLOTS - 1; s >= 0; --s) sample_add(master, slots[std::size_t(s)]);
+            sample_shift_right(master, 3);
             std::printf("%7.2f s  sample %2d into slot %d\n", double(out.size()) / RATE, i, k);
         }
         for (int n = 0; n < FRAME; ++n) {
-            const int32_t v = master[pos];
+            const int32_t v = master->values[pos];
             if (v < -32768 || v > 32767) ++out_of_range;
             peak = std::max(peak, v < 0 ? -v : v);
             out.push_back(int16_t(v));
             pos = (pos + 1) % RATE;
         }
     }
+    release(master);
     std::printf("peak %d, values outside 16 bits: %ld\n", peak, out_of_range);
-    if (!write_wav(argv[2], out)) {
+    if (!assets_write_wav(argv[2], out.data(), int32_t(out.size()))) {
         std::fprintf(stderr, "mixdown: cannot write %s\n", argv[2]);
         return 1;
     }

@@ -365,7 +365,7 @@
         showProgress("Making the pictures and sounds", folder, 2);
         let status;
         try {
-          status = Module["_qiro_generate"](folder);
+          status = Module[folder === 0 ? "_qiro_generate_pictures" : "_qiro_generate_sounds"]();
         } catch (error) {
           generatorError = generatorError || String(error);
           status = -1;

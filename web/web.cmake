@@ -8,8 +8,9 @@
 #
 # The site folder then holds everything a static web server needs: the page,
 # its style sheet and script, qirodemo.js and qirodemo.wasm (which holds the
-# picture and sound generators too: the page has them write gfx/ and snd/
-# into the virtual file system before it starts the demo), the web app
+# picture and sound generators too, the assets module: the page has them
+# write gfx/ and snd/ into the virtual file system before it starts the
+# demo), the web app
 # manifest with the program's icons (icons/), the sharing picture
 # (share.png) and the service worker (sw.js) that keeps the site for offline
 # play.
@@ -75,15 +76,12 @@ enable_testing()
 # Finished once the rest of the project has defined the program.
 function(qiro_web_finish)
   set_target_properties(qirodemo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QIRO_WEB_SITE})
-  # The generators, in the program: the page calls qiro_generate (web/generate.cpp)
-  # for gfx/ and for snd/. Their arithmetic is our own and uncontracted, so
-  # they write the same bytes as on the desktop.
-  target_sources(qirodemo PRIVATE ${PROJECT_SOURCE_DIR}/web/generate.cpp
-                 ${PROJECT_SOURCE_DIR}/tools/gfxgen.cpp ${PROJECT_SOURCE_DIR}/tools/sndgen.cpp)
-  set_source_files_properties(${PROJECT_SOURCE_DIR}/tools/gfxgen.cpp TARGET_DIRECTORY qirodemo
-    PROPERTIES COMPILE_DEFINITIONS main=gfxgen_main COMPILE_OPTIONS -ffp-contract=off)
-  set_source_files_properties(${PROJECT_SOURCE_DIR}/tools/sndgen.cpp TARGET_DIRECTORY qirodemo
-    PROPERTIES COMPILE_DEFINITIONS main=sndgen_main COMPILE_OPTIONS -ffp-contract=off)
+  # The assets module, in the program: the page calls qiro_generate_pictures
+  # and qiro_generate_sounds (web/generate.cpp) for gfx/ and snd/. The
+  # module's arithmetic is our own and uncontracted (qiro_assets is compiled
+  # with QIRO_ASSETS_FLAGS), so it writes the same bytes as on the desktop.
+  target_sources(qirodemo PRIVATE ${PROJECT_SOURCE_DIR}/web/generate.cpp)
+  target_link_libraries(qirodemo PRIVATE qiro_assets)
   target_link_options(qirodemo PRIVATE
     # Every present waits for an animation frame (an EM_ASYNC_JS function in
     # web/display_wait.cpp); the frame loops are not rewritten. Calls through function
@@ -94,7 +92,7 @@ function(qiro_web_finish)
     # Space (the browser allows sound only after one) through an asynchronous
     # call of main, whose promise tells the page that the demo has ended.
     -sINVOKE_RUN=0
-    -sEXPORTED_FUNCTIONS=_main,_qiro_generate
+    -sEXPORTED_FUNCTIONS=_main,_qiro_generate_pictures,_qiro_generate_sounds
     # FS: the browser test reads the generated files back.
     -sEXPORTED_RUNTIME_METHODS=ccall,FS
     -sENVIRONMENT=web

@@ -1,4 +1,4 @@
-// The generators' own transcendental functions (tools/pmath.h): close to the
+// The generators' own transcendental functions (assets/pmath.hpp): close to the
 // C library's over the ranges the pictures and sounds use, and exact where the
 // generators rely on exact values (whole powers of two, 0 and 1).
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "../../tools/pmath.h"
+#include "assets/pmath.hpp"
 
 namespace {
 

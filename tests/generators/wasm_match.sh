@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # wasm_match.sh <source folder> <native build folder>
 #
-# Compiles tools/gfxgen.cpp and tools/sndgen.cpp with Emscripten's em++ (its own
-# libc and libm), runs them under node into a temporary folder, and compares
+# Compiles tools/gfxgen.cpp and tools/sndgen.cpp, each with the assets module
+# (assets/*.cpp), with Emscripten's em++ (its own libc and libm), runs them
+# under node into a temporary folder, and compares
 # the SHA-256 of every file with the native build's gfx/, snd/ and icons/: the
 # two must be byte-identical, file for file, with none missing or extra.
 # Prints how long each generator took under node. Exits 77 (skipped) when
@@ -24,7 +25,7 @@ trap 'rm -rf "$work"' EXIT
 # inside the .js, which node then never tries to fetch.
 for tool in gfxgen sndgen; do
   em++ -std=c++20 -O2 -msimd128 -mbulk-memory -ffp-contract=off -sNODERAWFS=1 -sSINGLE_FILE=1 \
-    -o "$work/$tool.js" "$src/tools/$tool.cpp"
+    -I"$src" -o "$work/$tool.js" "$src/tools/$tool.cpp" "$src"/assets/*.cpp
 done
 
 mkdir "$work/gfx" "$work/snd" "$work/icons"
