@@ -137,10 +137,12 @@
   fit();
 
   // For measuring the frame work and the pace in the browser, the times of
-  // the last 8192 presents: [present begins, present waits, the animation
-  // frame it waited for has come].
+  // the last 8192 presents shown: [present begins, present waits, the
+  // animation frame it waited for has come]. A present that a slow display
+  // drops never waits: the next present begins in its entry.
   const FRAME_LOG = 8192;
   const frames = [];
+  let lastPresentWaited = true;
   window.qiroFrames = frames;
 
   // The keys the demo uses, with the key codes SDL's layer reads (the codes
@@ -453,10 +455,16 @@
       ended(-1);
     },
     onPresentStart: (time) => {
-      if (frames.length >= FRAME_LOG) frames.splice(0, FRAME_LOG / 2);
-      frames.push([time, time, time]);
+      if (!lastPresentWaited && frames.length) {
+        frames[frames.length - 1] = [time, time, time];
+      } else {
+        if (frames.length >= FRAME_LOG) frames.splice(0, FRAME_LOG / 2);
+        frames.push([time, time, time]);
+      }
+      lastPresentWaited = false;
     },
     onPresent: (time) => {
+      lastPresentWaited = true;
       if (frames.length) frames[frames.length - 1][1] = time;
     },
     onFrame: (time) => {
