@@ -3,10 +3,11 @@
 // half of the presents; not for other modules.
 #include <cstdint>
 
+struct SDL_Surface;
+
 // True while a screen record exists (created and not yet destroyed).
 bool screen_exists();
 
-struct SDL_Surface;
 // For tests of present paths that SDL's headless driver does not offer (a
 // window storing the bytes R, G, B, A): surface becomes the window surface,
 // its layout examined as after a mode change to the screen's current size.
@@ -15,7 +16,8 @@ struct SDL_Surface;
 void screen_use_surface(SDL_Surface* surface);
 
 // The platform's half of a present, one implementation per platform chosen
-// by the build (the desktop's in display/native/, the browser's under web/).
+// by the build (the desktop's in display/native/, the browser's under web/,
+// Windows' in display/windows/).
 // A present begins: the browser page may time the presents from here.
 void display_present_begins();
 // Nanoseconds of a monotonic clock.
@@ -37,7 +39,6 @@ int64_t display_frame_time();
 // width x height, or null. Where the window shows the picture larger than
 // that (Windows), the surface is a picture of its own, owned by the caller
 // (SDL_FreeSurface), and display_show enlarges it into the window.
-struct SDL_Surface;
 SDL_Surface* display_set_video_mode(int32_t width, int32_t height, uint32_t flags);
 // Makes the whole surface visible in the window: SDL_Flip when it is double
 // buffered, otherwise an update of the whole of it.
