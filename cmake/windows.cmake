@@ -30,9 +30,6 @@ add_library(PkgConfig::SDL INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SDL INTERFACE ${QIRO_SDL_PREFIX}/include/SDL)
 target_link_libraries(PkgConfig::SDL INTERFACE ${QIRO_SDL_PREFIX}/lib/libSDL.dll.a)
 
-# The window, the console's Ctrl+C, the failure box and the clock: Windows' own.
-set(QIRO_DISPLAY_PLATFORM ${PROJECT_SOURCE_DIR}/display/windows)
-
 # The C and C++ runtimes and winpthread linked in, so that SDL.dll is the
 # program's only library beside the system's. SDL comes by its import
 # library's full path, which -static leaves as it is.

@@ -29,9 +29,6 @@ add_library(PkgConfig::SDL INTERFACE IMPORTED)
 target_compile_options(PkgConfig::SDL INTERFACE -sUSE_SDL=1)
 target_link_options(PkgConfig::SDL INTERFACE -sUSE_SDL=1)
 
-# The presents wait for the page's animation frames, not for a sleep.
-set(QIRO_DISPLAY_WAIT ${PROJECT_SOURCE_DIR}/web/display_wait.cpp)
-
 # WebAssembly SIMD: the pixel loops are written for the vectoriser. Bulk
 # memory turns our block copies and fills (the rows of the bars, the frame
 # copies) into the engine's own memory.copy and memory.fill instead of calls
@@ -84,8 +81,9 @@ function(qiro_web_finish)
   target_link_libraries(qirodemo PRIVATE qiro_assets)
   target_link_options(qirodemo PRIVATE
     # Every present waits for an animation frame (an EM_ASYNC_JS function in
-    # web/display_wait.cpp); the frame loops are not rewritten. Calls through function
-    # pointers never reach such a wait, which keeps the instrumentation small.
+    # display/web/display_wait.cpp); the frame loops are not rewritten. Calls
+    # through function pointers never reach such a wait, which keeps the
+    # instrumentation small.
     -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1
     -sALLOW_MEMORY_GROWTH=1
     # The page starts the program on the viewer's first click, tap, Enter or
