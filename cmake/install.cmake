@@ -66,9 +66,7 @@ add_custom_command(OUTPUT ${pkg}/qirodemo.6.gz ${pkg}/qirodemo-capture.1.gz ${pk
   COMMENT "Compressing the manual pages and the changelog")
 add_custom_target(install_docs ALL DEPENDS ${pkg}/qirodemo.6.gz ${pkg}/qirodemo-capture.1.gz ${pkg}/changelog.gz)
 
-if(TARGET qirodemo)
-  install(TARGETS qirodemo RUNTIME DESTINATION ${QIRO_PROGRAM_DIR})
-endif()
+install(TARGETS qirodemo RUNTIME DESTINATION ${QIRO_PROGRAM_DIR})
 install(PROGRAMS ${pkg}/qirodemo ${pkg}/qirodemo-capture DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/gfx/ DESTINATION ${QIRO_DATA_DIR}/gfx
         FILES_MATCHING PATTERN "*.ppm" PATTERN "*.pbm")

@@ -3,10 +3,11 @@
 // half of the presents; not for other modules.
 #include <cstdint>
 
+struct SDL_Surface;
+
 // True while a screen record exists (created and not yet destroyed).
 bool screen_exists();
 
-struct SDL_Surface;
 // For tests of present paths that SDL's headless driver does not offer (a
 // window storing the bytes R, G, B, A): surface becomes the window surface,
 // its layout examined as after a mode change to the screen's current size.
@@ -15,7 +16,8 @@ struct SDL_Surface;
 void screen_use_surface(SDL_Surface* surface);
 
 // The platform's half of a present, one implementation per platform chosen
-// by the build (the desktop's in display/native/, the browser's under web/).
+// by the build (the desktop's in display/native/, the browser's in
+// display/web/, Windows' in display/windows/).
 // A present begins: the browser page may time the presents from here.
 void display_present_begins();
 // Nanoseconds of a monotonic clock.
@@ -31,13 +33,12 @@ void display_wait_until(int64_t when);
 int64_t display_frame_time();
 
 // The platform's window, one implementation per platform chosen by the build
-// (the desktop's and the browser's in display/native/, Windows' in
-// display/windows/). Opens the window for a width x height picture with the
-// SDL_SetVideoMode flags and returns the surface the presents draw into,
+// (the desktop's in display/native/, the browser's in display/web/, Windows'
+// in display/windows/). Opens the window for a width x height picture with
+// the SDL_SetVideoMode flags and returns the surface the presents draw into,
 // width x height, or null. Where the window shows the picture larger than
 // that (Windows), the surface is a picture of its own, owned by the caller
 // (SDL_FreeSurface), and display_show enlarges it into the window.
-struct SDL_Surface;
 SDL_Surface* display_set_video_mode(int32_t width, int32_t height, uint32_t flags);
 // Makes the whole surface visible in the window: SDL_Flip when it is double
 // buffered, otherwise an update of the whole of it.
@@ -48,8 +49,9 @@ void display_show(SDL_Surface* surface, bool double_buffered);
 void display_toggle_fullscreen();
 
 // The keyboard's count of the ending signals, fed by the platform's catching
-// half (display/native/keyboard_signals.cpp, display/windows/): safe in a
-// signal handler and on any thread. The first number counted is kept.
+// half (display/native/keyboard_signals.cpp, the desktop's and the
+// browser's, and display/windows/): safe in a signal handler and on any
+// thread. The first number counted is kept.
 void keyboard_count_signal(int number);
 // Forgets the signals counted so far.
 void keyboard_forget_signals();

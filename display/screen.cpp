@@ -30,6 +30,12 @@ constexpr Uint32 IMAGE_BMASK = 0x000000FF;
 constexpr Uint32 IMAGE_AMASK = 0xFF000000;
 
 Screen* instance = nullptr;
+// The surface the presents draw into (display_set_video_mode's, or a test's
+// from screen_use_surface): either SDL's own window surface, which
+// SDL_FreeSurface leaves alone, or a picture of the platform's own (Windows
+// enlarges one into its window), which the screen owns and SDL_FreeSurface
+// frees. Every backend's is therefore passed to SDL_FreeSurface when it is
+// given up.
 SDL_Surface* window_surface = nullptr;
 Uint32 video_flags = 0;
 bool double_buffered = false;
@@ -242,7 +248,7 @@ void screen_use_surface(SDL_Surface* surface)
         return;
     }
     if (window_surface != nullptr) {
-        SDL_FreeSurface(window_surface);  // SDL ignores this for the window surface
+        SDL_FreeSurface(window_surface);  // SDL keeps its own window surface
     }
     window_surface = surface;
     examine_layout(surface, instance->width, instance->height);
@@ -282,7 +288,7 @@ void screen_set_mode(Screen* screen, int32_t width, int32_t height)
         return;
     }
     if (window_surface != nullptr) {
-        SDL_FreeSurface(window_surface);  // SDL ignores this for the window surface
+        SDL_FreeSurface(window_surface);  // SDL keeps its own window surface
     }
     forget_surface();
     SDL_Surface* surface = display_set_video_mode(width, height, video_flags);
@@ -359,7 +365,7 @@ void screen_destroy(Screen** owner)
         return;
     }
     if (window_surface != nullptr) {
-        SDL_FreeSurface(window_surface);  // SDL ignores this for the window surface
+        SDL_FreeSurface(window_surface);  // SDL keeps its own window surface
     }
     forget_surface();
     std::free(*owner);

@@ -13,19 +13,14 @@
 // B, A (a browser canvas) gets a copy that converts each pixel. Nothing is
 // ever written outside the window surface.
 //
-// The presents can be paced: with a frame rate set, the frames keep to a
-// schedule of absolute deadlines 1/rate apart (display/frame_clock.hpp), so
-// they come at that rate of real time whatever the display's refresh. Each
-// present waits until its frame is due; on a display slower than the rate,
-// which holds a present until its refresh, a frame already late for the
-// display is dropped: the present returns at once without touching the
-// window, and the caller goes on with the next frame. No present is hurried.
-// A machine too slow to draw at the rate slows the frames down, and after a
-// stall the schedule starts again from that moment without racing through
-// the lost time. The desktop sleeps until the frame is due (the window system
-// may wait for its refresh too). In the browser every present shown, paced or
-// not, yields to the page until an animation frame, the first at or after the
-// frame's due time.
+// The presents can be paced to a frame rate (screen_set_frame_rate): each
+// present waits until its frame is due, and a frame late for a display
+// slower than the rate is dropped, the present returning at once without
+// touching the window. The schedule, how a slow display and a stall are met,
+// is display/frame_clock.hpp's. The desktop sleeps until the frame is due
+// (the window system may wait for its refresh too). In the browser every
+// present shown, paced or not, yields to the page until an animation frame,
+// the first at or after the frame's due time.
 //
 // SDL_SetVideoMode initialises SDL's video subsystem by itself when nothing
 // has done it before, so the screen needs no SDL_Init of its own.

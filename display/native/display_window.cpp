@@ -1,9 +1,4 @@
-// The desktop's and the browser's window.
-//
-// The browser's is SDL's own canvas at the picture's size: the page enlarges
-// it, and F11 stays the browser's.
-//
-// The desktop's shows the picture enlarged with crisp pixels
+// The desktop's window: the picture shown enlarged with crisp pixels
 // (display/window_scale.hpp): by the largest whole factor whose window, with
 // room for its title bar and border, fits the usable part of the screen, the
 // work area that the desktop's panels leave (on X, the window manager's
@@ -12,31 +7,6 @@
 // whole multiple that fits, centred on black, without the mouse pointer.
 // SDL's headless driver keeps a plain window at the picture's size.
 #include <SDL.h>
-
-#include "display/display_internal.hpp"
-
-#ifdef __EMSCRIPTEN__
-
-SDL_Surface* display_set_video_mode(int32_t width, int32_t height, uint32_t flags)
-{
-    return SDL_SetVideoMode(width, height, 0, flags);
-}
-
-void display_show(SDL_Surface* surface, bool double_buffered)
-{
-    if (double_buffered) {
-        SDL_Flip(surface);
-    } else {
-        SDL_UpdateRect(surface, 0, 0, 0, 0);
-    }
-}
-
-void display_toggle_fullscreen()
-{
-}
-
-#else
-
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -44,6 +14,7 @@ void display_toggle_fullscreen()
 #include <algorithm>
 #include <cstring>
 
+#include "display/display_internal.hpp"
 #include "display/window_scale.hpp"
 
 namespace {
@@ -240,5 +211,3 @@ void display_toggle_fullscreen()
         open_window(false);
     }
 }
-
-#endif

@@ -59,31 +59,30 @@ TEST_P(AssetsFailure, names_every_file_it_could_not_write_on_standard_error)
 
 INSTANTIATE_TEST_SUITE_P(
     Writers, AssetsFailure,
-    testing::Values(
-        FailedWrite{"pictures", [] { return assets_write_pictures(MISSING); },
-                    ball_lines() + cannot_write("gfxgen", "font8.pbm") +
-                        cannot_write("gfxgen", "QIRO.pbm") +
-                        cannot_write("gfxgen", "QIROCYLI.ppm")},
-        FailedWrite{"icons", [] { return assets_write_icons(MISSING); },
-                    cannot_write("gfxgen", "qirodemo-32.png") +
-                        cannot_write("gfxgen", "qirodemo-64.png") +
-                        cannot_write("gfxgen", "qirodemo-256.png")},
-        // The sounds stop at the first file.
-        FailedWrite{"sounds", [] { return assets_write_sounds(MISSING); },
-                    cannot_write("sndgen", "sample-0.wav")},
-        // The WAV writer reports nothing itself; its callers name the file.
-        FailedWrite{"wav_unwritable",
-                    [] {
-                        const int16_t values[] = {1, -1};
-                        return assets_write_wav("no-such-folder/mix.wav", values, 2);
-                    },
-                    ""},
-        FailedWrite{"wav_negative_count",
-                    [] {
-                        const int16_t values[] = {1};
-                        return assets_write_wav("never-written.wav", values, -1);
-                    },
-                    ""}),
+    testing::Values(FailedWrite{"pictures", [] { return assets_write_pictures(MISSING); },
+                                ball_lines() + cannot_write("gfxgen", "font8.pbm") +
+                                    cannot_write("gfxgen", "QIRO.pbm") +
+                                    cannot_write("gfxgen", "QIROCYLI.ppm")},
+                    FailedWrite{"icons", [] { return assets_write_icons(MISSING); },
+                                cannot_write("gfxgen", "qirodemo-32.png") +
+                                    cannot_write("gfxgen", "qirodemo-64.png") +
+                                    cannot_write("gfxgen", "qirodemo-256.png")},
+                    // The sounds stop at the first file.
+                    FailedWrite{"sounds", [] { return assets_write_sounds(MISSING); },
+                                cannot_write("sndgen", "sample-0.wav")},
+                    // The WAV writer reports nothing itself; its callers name the file.
+                    FailedWrite{"wav_unwritable",
+                                [] {
+                                    const int16_t values[] = {1, -1};
+                                    return assets_write_wav("no-such-folder/mix.wav", values, 2);
+                                },
+                                ""},
+                    FailedWrite{"wav_negative_count",
+                                [] {
+                                    const int16_t values[] = {1};
+                                    return assets_write_wav("never-written.wav", values, -1);
+                                },
+                                ""}),
     [](const testing::TestParamInfo<FailedWrite>& info) { return std::string(info.param.name); });
 
 // The generators' programs, run from the build folder: 0 when every file was

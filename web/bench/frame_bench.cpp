@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kFrames = 400;
+constexpr int FRAMES = 400;
 volatile uint32_t sink = 0;
 
 // The browser compiles hot code again, optimised, after a while: the first
@@ -25,9 +25,9 @@ volatile uint32_t sink = 0;
 template <typename Body>
 double median_us(Body body, int per_sample = 10)
 {
-    for (int i = 0; i < kFrames; ++i) body();
+    for (int i = 0; i < FRAMES; ++i) body();
     std::vector<double> times;
-    for (int i = 0; i < kFrames; ++i) {
+    for (int i = 0; i < FRAMES; ++i) {
         const double t0 = emscripten_get_now();
         for (int k = 0; k < per_sample; ++k) body();
         times.push_back((emscripten_get_now() - t0) * 1000.0 / per_sample);

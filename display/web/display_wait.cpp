@@ -4,9 +4,10 @@
 // with the display. Where animation frames come slower than the frames (a
 // battery saver's 30 a second, a 50 Hz screen), that wait makes the frames
 // after it late, and the screen drops them without yielding: they are drawn
-// on time, and every animation frame still brings a new picture. The page may time the frames through Module.onPresentStart (a
-// present begins), Module.onPresent (it waits) and Module.onFrame (the frame
-// it waited for has come).
+// on time, and every animation frame still brings a new picture. The page
+// may time the frames through Module.onPresentStart (a present begins),
+// Module.onPresent (it waits) and Module.onFrame (the frame it waited for has
+// come).
 #include <emscripten.h>
 
 #include <cmath>

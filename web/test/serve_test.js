@@ -4,7 +4,7 @@
 // kind of file the site holds, compressed or not as the request accepts;
 // with conditional requests; and with HEAD against GET. Run by node's own
 // test runner:
-//   node --test tests/web/serve_test.js
+//   node --test web/test/serve_test.js
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
@@ -13,7 +13,7 @@ const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
-const { serve } = require("../../web/serve.js");
+const { serve } = require("../serve.js");
 
 // top/site is served. Beside it lie files a request must never reach: one in
 // the folder above, an index page there, and a sibling folder whose name
