@@ -98,24 +98,25 @@ TEST_F(ScreenPace, AFrameLateForTheDisplayIsDroppedWithoutTouchingTheWindow)
     // due by then, so it is late (but no stall) and dropped, whichever
     // present function it comes through; a frame after it, back on time,
     // is shown. (The exchange present leaves the window's memory as it was,
-    // so only these two can be seen there.)
+    // so only these two can be seen there.) The colours are pure primaries,
+    // which every window format holds exactly, an 8-bit palette included.
     const std::pair<std::string, std::function<void()>> presents[] = {
         {"copy", [&] { screen_present(screen, image.get()); }},
         {"convert", [&] { screen_present_convert(screen, image.get()); }},
     };
     for (const auto& [name, present] : presents) {
         screen_set_frame_rate(60);
-        fill(image.get(), 0x112233);
+        fill(image.get(), 0xFF0000);
         present();
-        ASSERT_EQ(window_pixel(), 0x112233u) << name;
+        ASSERT_EQ(window_pixel(), 0xFF0000u) << name;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        fill(image.get(), 0x445566);
+        fill(image.get(), 0x00FF00);
         present();
-        EXPECT_EQ(window_pixel(), 0x112233u) << name << ": the late frame was shown";
+        EXPECT_EQ(window_pixel(), 0xFF0000u) << name << ": the late frame was shown";
         // The next frames are shown once they are back on their schedule.
-        fill(image.get(), 0x778899);
-        for (int i = 0; i < 3 && window_pixel() != 0x778899u; ++i) present();
-        EXPECT_EQ(window_pixel(), 0x778899u) << name;
+        fill(image.get(), 0x0000FF);
+        for (int i = 0; i < 3 && window_pixel() != 0x0000FFu; ++i) present();
+        EXPECT_EQ(window_pixel(), 0x0000FFu) << name;
     }
 }
 
