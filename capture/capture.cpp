@@ -30,22 +30,6 @@ bool fail(const std::string& message)
     return false;
 }
 
-// A whole number of plain digits from 1 to limit; anything else (a sign,
-// spaces, a fraction, an overflow) is rejected.
-bool parse_count(const char* text, int32_t limit, int32_t* value)
-{
-    if (!text || !*text) return false;
-    int64_t n = 0;
-    for (const char* c = text; *c; ++c) {
-        if (*c < '0' || *c > '9') return false;
-        n = n * 10 + (*c - '0');
-        if (n > limit) return false;
-    }
-    if (n < 1) return false;
-    *value = int32_t(n);
-    return true;
-}
-
 bool ends_with(const std::string& text, const char* ending)
 {
     const size_t n = std::strlen(ending);
@@ -489,6 +473,20 @@ int capture_run(Run& r, const std::string& ffmpeg)
 
 }  // namespace
 
+bool capture_parse_count(const char* text, int32_t limit, int32_t* value)
+{
+    if (!text || !*text) return false;
+    int64_t n = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        n = n * 10 + (*c - '0');
+        if (n > limit) return false;
+    }
+    if (n < 1) return false;
+    *value = int32_t(n);
+    return true;
+}
+
 CaptureContainer capture_container(const char* path)
 {
     if (!path) return CAPTURE_UNKNOWN;
@@ -514,7 +512,7 @@ bool capture_parse(Capture* capture, int argc, char** argv)
         if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
             const char* value =
                 arg == "--scale" ? (i + 1 < argc ? argv[++i] : nullptr) : argv[i] + 8;
-            if (!parse_count(value, CAPTURE_MAX_SCALE, &capture->scale))
+            if (!capture_parse_count(value, CAPTURE_MAX_SCALE, &capture->scale))
                 return fail("--scale must be a whole number from 1 to " +
                             std::to_string(CAPTURE_MAX_SCALE) +
                             (value ? ", not \"" + std::string(value) + "\"" : ""));
@@ -535,7 +533,7 @@ bool capture_parse(Capture* capture, int argc, char** argv)
     capture->container = capture_container(capture->output);
     if (capture->container == CAPTURE_UNKNOWN)
         return fail(std::string(capture->output) + ": unknown ending; use .webm, .mp4 or .mkv");
-    if (frames && !parse_count(frames, INT32_MAX, &capture->frames))
+    if (frames && !capture_parse_count(frames, INT32_MAX, &capture->frames))
         return fail(std::string("FRAMES must be a positive whole number, not \"") + frames + "\"");
     return true;
 }

@@ -44,6 +44,9 @@ struct Capture {
 // The container for a file name's ending (.webm, .mp4, .mkv, in any case);
 // CAPTURE_UNKNOWN for anything else or a null name.
 CaptureContainer capture_container(const char* path);
+// A whole number of plain digits from 1 to limit into value; anything else
+// (a sign, spaces, a fraction, an overflow, a null text) gives false.
+bool capture_parse_count(const char* text, int32_t limit, int32_t* value);
 // Reads the arguments (argv[0] is the program) into capture. On bad input
 // prints one line on standard error naming the problem and gives false.
 bool capture_parse(Capture* capture, int argc, char** argv);

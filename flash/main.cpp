@@ -146,20 +146,6 @@ int report(const Run& run, int32_t limit)
     return all_pass ? 0 : 1;
 }
 
-bool parse_frames(const char* text, int32_t* frames)
-{
-    int64_t n = 0;
-    if (!*text) return false;
-    for (const char* c = text; *c; ++c) {
-        if (*c < '0' || *c > '9') return false;
-        n = n * 10 + (*c - '0');
-        if (n > CAPTURE_CYCLE_FRAMES) return false;
-    }
-    if (n < 1) return false;
-    *frames = int32_t(n);
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -171,7 +157,7 @@ int main(int argc, char** argv)
         std::fprintf(argc > 2 ? stderr : stdout, "%s\n", USAGE);
         return argc > 2 ? 2 : 0;
     }
-    if (argc == 2 && !parse_frames(argv[1], &run.frames)) {
+    if (argc == 2 && !capture_parse_count(argv[1], CAPTURE_CYCLE_FRAMES, &run.frames)) {
         std::fprintf(stderr, "flashcheck: FRAMES must be a whole number from 1 to %d, not \"%s\"\n",
                      int(CAPTURE_CYCLE_FRAMES), argv[1]);
         return 2;
