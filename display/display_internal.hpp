@@ -37,8 +37,9 @@ int64_t display_frame_time();
 // in display/windows/). Opens the window for a width x height picture with
 // the SDL_SetVideoMode flags and returns the surface the presents draw into,
 // width x height, or null. Where the window shows the picture larger than
-// that (Windows), the surface is a picture of its own, owned by the caller
-// (SDL_FreeSurface), and display_show enlarges it into the window.
+// that (the desktop's and Windows' windows, window_scale.hpp), the surface is
+// a picture of its own, owned by the caller (SDL_FreeSurface), and
+// display_show enlarges it into the window.
 SDL_Surface* display_set_video_mode(int32_t width, int32_t height, uint32_t flags);
 // Makes the whole surface visible in the window: SDL_Flip when it is double
 // buffered, otherwise an update of the whole of it.

@@ -191,3 +191,58 @@ void window_scale_show(SDL_Surface* picture)
     }
     whole_window_due = false;
 }
+
+namespace {
+
+// The mode last set: its picture, whether it is enlarged, by which opener,
+// and whether in fullscreen.
+struct Mode {
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t flags = 0;
+    WindowScaleOpener open = nullptr;
+    bool fullscreen = false;
+};
+Mode mode;
+
+}  // namespace
+
+SDL_Surface* window_scale_set_mode(int32_t width, int32_t height, uint32_t flags, bool enlarge,
+                                   WindowScaleOpener open)
+{
+    const bool fullscreen = mode.fullscreen;
+    mode = Mode{width, height, flags, nullptr, false};
+    if (!enlarge || open == nullptr || width <= 0 || height <= 0) {
+        return SDL_SetVideoMode(width, height, 0, flags);
+    }
+    mode.open = open;
+    mode.fullscreen = fullscreen;
+    if (!open(width, height, flags, fullscreen, true)) {
+        mode.open = nullptr;
+        return nullptr;
+    }
+    return window_scale_picture(width, height);
+}
+
+void window_scale_present(SDL_Surface* surface, bool double_buffered)
+{
+    if (mode.open != nullptr) {
+        window_scale_show(surface);
+    } else if (double_buffered) {
+        SDL_Flip(surface);
+    } else {
+        SDL_UpdateRect(surface, 0, 0, 0, 0);
+    }
+}
+
+void window_scale_toggle_fullscreen()
+{
+    if (mode.open == nullptr) {
+        return;
+    }
+    mode.fullscreen = !mode.fullscreen;
+    if (!mode.open(mode.width, mode.height, mode.flags, mode.fullscreen, false)) {
+        mode.fullscreen = !mode.fullscreen;
+        mode.open(mode.width, mode.height, mode.flags, mode.fullscreen, false);
+    }
+}

@@ -35,3 +35,24 @@ SDL_Surface* window_scale_picture(int32_t width, int32_t height);
 // Does nothing without a window, or for a picture of another size than the
 // window was opened for.
 void window_scale_show(SDL_Surface* picture);
+
+// The platform's opening of its window for a width x height picture with the
+// SDL_SetVideoMode flags, in fullscreen or not: window_scale_open with the
+// screen and room the platform finds. `first` when the mode is set rather
+// than toggled (the desktop then centres the window). False when SDL cannot
+// open it.
+using WindowScaleOpener = bool (*)(int32_t width, int32_t height, uint32_t flags, bool fullscreen,
+                                   bool first);
+// The mode change of a platform that enlarges: for a picture of no size, or
+// when enlarge is false (a headless driver), SDL's own window at the
+// picture's size; otherwise a window from open and a picture-sized surface
+// for the presents (the caller frees it), leaving fullscreen as it was.
+// Null when neither opens.
+SDL_Surface* window_scale_set_mode(int32_t width, int32_t height, uint32_t flags, bool enlarge,
+                                   WindowScaleOpener open);
+// Makes the whole surface visible: enlarged into the window where the mode
+// enlarges, else SDL_Flip when double buffered or an update of all of it.
+void window_scale_present(SDL_Surface* surface, bool double_buffered);
+// Fullscreen and back, by the opener of the last mode change; back as it was
+// when the other way does not open. Nothing without an enlarged window.
+void window_scale_toggle_fullscreen();

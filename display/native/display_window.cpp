@@ -32,14 +32,6 @@ struct Area {
     int32_t height;
 };
 
-// The picture the window was last asked for.
-int32_t picture_width = 0;
-int32_t picture_height = 0;
-uint32_t picture_flags = 0;
-// The window shows a picture surface of its own, enlarged (not SDL's
-// headless window, not a picture of no size).
-bool enlarged = false;
-bool fullscreen = false;
 // The screen's size, as SDL found it before the first window.
 Area screen{0, 0, 0, 0};
 
@@ -150,18 +142,17 @@ Display* open_x_display()
 }
 
 // Opens the window for the picture, in fullscreen or not; a window is put in
-// the middle of the work area when asked to.
-bool open_window(bool centre)
+// the middle of the work area the first time.
+bool open_window(int32_t width, int32_t height, uint32_t flags, bool fullscreen, bool first)
 {
     Display* display = fullscreen ? nullptr : open_x_display();
     const Area area = usable_area(display);
     const WindowScaleArea room{area.width - FRAME_WIDTH, area.height - FRAME_HEIGHT};
-    const bool opened = window_scale_open(picture_width, picture_height, picture_flags, fullscreen,
+    const bool opened = window_scale_open(width, height, flags, fullscreen,
                                           WindowScaleArea{screen.width, screen.height}, room);
-    if (opened && centre && !fullscreen) {
-        const int32_t k =
-            window_scale_factor(picture_width, picture_height, room.width, room.height);
-        centre_window(display, area, picture_width * k, picture_height * k);
+    if (opened && first && !fullscreen) {
+        const int32_t k = window_scale_factor(width, height, room.width, room.height);
+        centre_window(display, area, width * k, height * k);
     }
     if (display != nullptr) {
         XCloseDisplay(display);
@@ -173,41 +164,17 @@ bool open_window(bool centre)
 
 SDL_Surface* display_set_video_mode(int32_t width, int32_t height, uint32_t flags)
 {
-    picture_width = width;
-    picture_height = height;
-    picture_flags = flags;
-    enlarged = width > 0 && height > 0 && start_video() && !driver_is("dummy") &&
-               screen.width > 0 && screen.height > 0;
-    if (!enlarged) {
-        fullscreen = false;
-        return SDL_SetVideoMode(width, height, 0, flags);
-    }
-    if (!open_window(true)) {
-        return nullptr;
-    }
-    return window_scale_picture(width, height);
+    const bool enlarge = width > 0 && height > 0 && start_video() && !driver_is("dummy") &&
+                         screen.width > 0 && screen.height > 0;
+    return window_scale_set_mode(width, height, flags, enlarge, open_window);
 }
 
 void display_show(SDL_Surface* surface, bool double_buffered)
 {
-    if (enlarged) {
-        window_scale_show(surface);
-    } else if (double_buffered) {
-        SDL_Flip(surface);
-    } else {
-        SDL_UpdateRect(surface, 0, 0, 0, 0);
-    }
+    window_scale_present(surface, double_buffered);
 }
 
 void display_toggle_fullscreen()
 {
-    if (!enlarged) {
-        return;
-    }
-    fullscreen = !fullscreen;
-    if (!open_window(false)) {
-        // Back as it was.
-        fullscreen = !fullscreen;
-        open_window(false);
-    }
+    window_scale_toggle_fullscreen();
 }

@@ -18,15 +18,6 @@ namespace {
 // and a minimise button, and not resizable.
 constexpr DWORD WINDOW_STYLE = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
-// The picture the window was last asked for.
-int32_t picture_width = 0;
-int32_t picture_height = 0;
-uint32_t picture_flags = 0;
-// The window shows a picture surface of its own, enlarged (not a picture of
-// no size).
-bool enlarged = false;
-bool fullscreen = false;
-
 // Screens scaled above 100 % would otherwise show the program's window
 // stretched by the system, blurring every pixel, and report sizes in scaled
 // units: the program takes the display's own pixels, once, before the first
@@ -57,51 +48,25 @@ WindowScaleArea window_room()
 }
 
 // Opens the window for the picture, in fullscreen or not.
-bool open_window()
+bool open_window(int32_t width, int32_t height, uint32_t flags, bool fullscreen, bool)
 {
-    return window_scale_open(picture_width, picture_height, picture_flags, fullscreen,
-                             screen_size(), window_room());
+    return window_scale_open(width, height, flags, fullscreen, screen_size(), window_room());
 }
 
 }  // namespace
 
 SDL_Surface* display_set_video_mode(int32_t width, int32_t height, uint32_t flags)
 {
-    picture_width = width;
-    picture_height = height;
-    picture_flags = flags;
     use_real_pixels();
-    enlarged = width > 0 && height > 0;
-    if (!enlarged) {
-        fullscreen = false;
-        return SDL_SetVideoMode(width, height, 0, flags);
-    }
-    if (!open_window()) {
-        return nullptr;
-    }
-    return window_scale_picture(width, height);
+    return window_scale_set_mode(width, height, flags, true, open_window);
 }
 
 void display_show(SDL_Surface* surface, bool double_buffered)
 {
-    if (enlarged) {
-        window_scale_show(surface);
-    } else if (double_buffered) {
-        SDL_Flip(surface);
-    } else {
-        SDL_UpdateRect(surface, 0, 0, 0, 0);
-    }
+    window_scale_present(surface, double_buffered);
 }
 
 void display_toggle_fullscreen()
 {
-    if (!enlarged) {
-        return;
-    }
-    fullscreen = !fullscreen;
-    if (!open_window()) {
-        // Back as it was.
-        fullscreen = !fullscreen;
-        open_window();
-    }
+    window_scale_toggle_fullscreen();
 }
