@@ -1,6 +1,8 @@
 # Sourced by the scripts that run the real program on a private Xvfb display:
 # a scratch folder $work, removed at exit together with the display and the
-# program ($xvfb_pid, $demo_pid), die, and start_xvfb.
+# program ($xvfb_pid, $demo_pid), die, start_xvfb, and what the scripts do
+# with the program's window ($wid): geometry, press, wait_exit and
+# show_parts.
 #
 # Sourcing it takes over two things of the sourcing script: its EXIT trap
 # (set here to cleanup; a script that needs its own must call cleanup from
@@ -31,4 +33,51 @@ start_xvfb() {
   done
   [ -s "$work/display" ] || die "Xvfb did not start"
   export DISPLAY=:$(head -n1 "$work/display")
+}
+
+# The window $wid's size, WIDTHxHEIGHT.
+geometry() {
+  xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
+}
+
+# press KEY: held over a few frames on the window $wid: the demo polls once a
+# frame, and a key pressed and released between two polls does nothing.
+press() {
+  timeout 10 xdotool keydown --window "$wid" "$1" 2>/dev/null
+  sleep 0.15
+  timeout 10 xdotool keyup --window "$wid" "$1" 2>/dev/null
+}
+
+# wait_exit SECONDS: waits that long at most for the program ($demo_pid) to
+# end and sets status; a program still running fails the test, after the
+# sourcing script's report_hang where it has one.
+wait_exit() {
+  for _ in $(seq $(( $1 * 10 ))); do
+    kill -0 "$demo_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$demo_pid" 2>/dev/null; then
+    if declare -F report_hang >/dev/null; then report_hang; fi
+    die "the demo did not exit; its standard error: $(cat "$work/stderr")"
+  fi
+  wait "$demo_pid"
+  status=$?
+  demo_pid=
+}
+
+# show_parts: the balls part showing, then Space to the ball scroller and to
+# the logo part, each seen on a screenshot (the sourcing script's shot NAME,
+# into $shots/NAME.ppm) by the picture checker $check.
+show_parts() {
+  shot balls && "$check" balls "$shots/balls.ppm" || die "the balls part is not showing"
+  # The scroll text begins with a run of spaces: at 4 pixels a frame (key p,
+  # pressed here and kept for the next part) its letters soon fill the strip.
+  press p
+  sleep 0.2
+  press space
+  sleep 4
+  shot scroller && "$check" scroller "$shots/scroller.ppm" || die "Space did not move on to the ball scroller"
+  press space
+  sleep 1
+  shot logo && "$check" logo "$shots/logo.ppm" || die "Space did not move on to the logo part"
 }

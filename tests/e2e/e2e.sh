@@ -34,26 +34,9 @@ shot() {  # shot NAME: screenshot of the demo's window into e2e-shots/NAME.ppm
   timeout 10 import -window "$wid" -depth 8 "ppm:$shots/$1.ppm" 2>/dev/null
 }
 
-# Holds the key over a few frames: the demo polls once a frame, and a key
-# pressed and released between two polls does nothing.
-press() {
-  timeout 10 xdotool keydown --window "$wid" "$1"
-  sleep 0.15
-  timeout 10 xdotool keyup --window "$wid" "$1"
-}
-
-wait_exit() {  # waits up to $1 seconds for the demo to end; sets status
-  for _ in $(seq $(( $1 * 10 ))); do
-    kill -0 "$demo_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$demo_pid" 2>/dev/null; then
-    command -v gdb >/dev/null && timeout 30 gdb -p "$demo_pid" -batch -ex "thread apply all bt" 2>&1 | tail -n 60
-    die "the demo did not exit; its standard error: $(cat "$work/stderr")"
-  fi
-  wait "$demo_pid"
-  status=$?
-  demo_pid=
+# Where the demo hangs, where each of its threads stands.
+report_hang() {
+  command -v gdb >/dev/null && timeout 30 gdb -p "$demo_pid" -batch -ex "thread apply all bt" 2>&1 | tail -n 60
 }
 
 case "$case_name" in
@@ -63,20 +46,9 @@ parts)
   export SDL12COMPAT_SYNC_TO_VBLANK=1 SDL_AUDIODRIVER=dummy
   start_demo
   [ "$(xdotool getwindowname "$wid")" = QIRODEMO ] || die "window title"
-  geometry=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-  [ "$geometry" = 320x240 ] || die "window is $geometry, not 320x240"
+  [ "$(geometry)" = 320x240 ] || die "window is $(geometry), not 320x240"
   sleep 4
-  shot balls && "$check" balls "$shots/balls.ppm" || die "the balls part is not showing"
-  # The scroll text begins with a run of spaces: at 4 pixels a frame (key p,
-  # pressed here and kept for the next part) its letters soon fill the strip.
-  press p
-  sleep 0.2
-  press space
-  sleep 4
-  shot scroller && "$check" scroller "$shots/scroller.ppm" || die "Space did not move on to the ball scroller"
-  press space
-  sleep 1
-  shot logo && "$check" logo "$shots/logo.ppm" || die "Space did not move on to the logo part"
+  show_parts
   press space
   sleep 3
   shot balls-again && "$check" balls "$shots/balls-again.ppm" || die "Space did not start the balls part again"
@@ -273,7 +245,7 @@ window)
       xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "${area//,/, }"
     fi
     start_demo
-    shown=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+    shown=$(geometry)
     press Escape
     wait_exit 10
     [ "$status" -eq 1 ] || die "screen $size: exit status $status after Escape, not 1"
@@ -299,19 +271,18 @@ fullscreen)
   [ -e "$work/wm-ready" ] || die "the window manager did not start"
   export SDL_AUDIODRIVER=dummy
   start_demo
-  size() { xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
   # Waits up to 5 s for the window to reach a size.
   wait_size() {
     for _ in $(seq 50); do
-      [ "$(size)" = "$1" ] && return 0
+      [ "$(geometry)" = "$1" ] && return 0
       sleep 0.1
     done
     return 1
   }
-  wait_size 1280x960 || die "window $(size), not 1280x960"
+  wait_size 1280x960 || die "window $(geometry), not 1280x960"
   sleep 3
   press F11
-  wait_size 1920x1080 || die "after F11 the window is $(size), not the screen's 1920x1080"
+  wait_size 1920x1080 || die "after F11 the window is $(geometry), not the screen's 1920x1080"
   sleep 1
   timeout 10 import -window root -depth 8 "ppm:$shots/fullscreen.ppm" 2>/dev/null ||
     die "no screenshot of the screen"
@@ -319,13 +290,13 @@ fullscreen)
     die "in fullscreen the screen does not show the picture 4 times, centred on black"
   "$check" balls "$shots/fullscreen-picture.ppm" || die "in fullscreen the balls part is not showing"
   press F11
-  wait_size 1280x960 || die "after F11 again the window is $(size), not 1280x960"
+  wait_size 1280x960 || die "after F11 again the window is $(geometry), not 1280x960"
   sleep 1
   shot window-again || die "no screenshot of the window"
   "$check" enlarged "$shots/window-again.ppm" 4 "$shots/window-again-picture.ppm" ||
     die "back in the window, the picture is not shown 4 times"
   press alt+Return
-  wait_size 1920x1080 || die "after Alt+Enter the window is $(size), not the screen's 1920x1080"
+  wait_size 1920x1080 || die "after Alt+Enter the window is $(geometry), not the screen's 1920x1080"
   sleep 1
   # Escape in fullscreen: the fade, then status 1.
   press Escape

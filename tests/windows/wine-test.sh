@@ -63,32 +63,11 @@ start_demo() {
   [ -n "$wid" ] || die "no window titled QIRODEMO appeared; standard error: $(cat "$work/stderr")"
 }
 
-geometry() {
-  xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
-}
-
 # shot NAME: the window's picture, shrunk by its whole factor back to
 # 320 x 240 (every pixel of the picture is a square there), into NAME.ppm.
 shot() {
   timeout 10 import -window "$wid" -depth 8 ppm:- 2>/dev/null |
     convert - -sample 320x240 "ppm:$shots/$1.ppm"
-}
-
-press() {  # held over a few frames: the demo polls once a frame
-  timeout 10 xdotool keydown --window "$wid" "$1" 2>/dev/null
-  sleep 0.15
-  timeout 10 xdotool keyup --window "$wid" "$1" 2>/dev/null
-}
-
-wait_exit() {  # waits up to $1 seconds for the demo to end; sets status
-  for _ in $(seq $(( $1 * 10 ))); do
-    kill -0 "$demo_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$demo_pid" 2>/dev/null && die "the demo did not exit; its standard error: $(cat "$work/stderr")"
-  wait "$demo_pid"
-  status=$?
-  demo_pid=
 }
 
 # Standard error, its lines ended as on Windows (CR LF), as lines of text here.
@@ -136,15 +115,7 @@ parts)
   [ "$(geometry)" = 960x720 ] || die "window is $(geometry), not 960x720 (the picture three times)"
   sleep 4
   cd "$work/run"  # the checker reads the pictures from gfx/
-  shot balls && "$check" balls "$shots/balls.ppm" || die "the balls part is not showing"
-  press p
-  sleep 0.2
-  press space
-  sleep 4
-  shot scroller && "$check" scroller "$shots/scroller.ppm" || die "Space did not move on to the ball scroller"
-  press space
-  sleep 1
-  shot logo && "$check" logo "$shots/logo.ppm" || die "Space did not move on to the logo part"
+  show_parts
   press Escape
   wait_exit 20
   [ "$status" -eq 1 ] || die "exit status $status after Escape, not 1"
