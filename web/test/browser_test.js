@@ -8,7 +8,7 @@
 const fs = require("fs");
 const path = require("path");
 const { execFileSync } = require("child_process");
-const { serve, launch, sleep, until, canvasPpm, press, Failure, check, overlayText, accepts } = require("./harness.js");
+const { sleep, until, canvasPpm, press, check, overlayText, accepts, runInChromium } = require("./harness.js");
 
 const [site, shotcheck, gfx, shots] = process.argv.slice(2);
 if (!shots) {
@@ -296,21 +296,8 @@ async function soundRefused(browser, url) {
   console.log(`ok: with the sound context kept suspended the demo runs and the page says: ${notice}`);
 }
 
-(async () => {
-  const server = await serve(site, 0);
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await launch();
-  let status = 0;
-  try {
-    await partsAndSound(browser, url);
-    await withoutAudio(browser, url);
-    await soundRefused(browser, url);
-  } catch (error) {
-    console.log(`FAIL: ${error instanceof Failure ? error.message : error.stack}`);
-    status = 1;
-  } finally {
-    await browser.close();
-    server.close();
-  }
-  process.exit(status);
-})();
+runInChromium(site, [
+  partsAndSound,
+  withoutAudio,
+  soundRefused,
+]);

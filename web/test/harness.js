@@ -115,9 +115,29 @@ function watchProgramKeys() {
   });
 }
 
+// Serves site on the loopback address, starts Chromium and runs each test
+// (async (browser, url)) in turn; the first failure is printed as one FAIL
+// line and ends the process with status 1, as a clean run ends with 0.
+async function runInChromium(site, tests) {
+  const server = await serve(site, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await launch();
+  let status = 0;
+  try {
+    for (const test of tests) await test(browser, url);
+  } catch (error) {
+    console.log(`FAIL: ${error instanceof Failure ? error.message : error.stack}`);
+    status = 1;
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  process.exit(status);
+}
+
 // Each key's own key code, as browsers report it for the key (the demo's
 // keys on a US layout).
 const KEY_CODES = { " ": 32, Escape: 27, q: 81, "3": 51, "6": 54, "7": 55, u: 85, i: 73, o: 79, p: 80 };
 
 module.exports = { serve, launch, sleep, until, canvasPpm, press, Failure, check, overlayText, accepts,
-                   watchProgramKeys, KEY_CODES };
+                   watchProgramKeys, runInChromium, KEY_CODES };

@@ -11,8 +11,8 @@
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { serve, launch, sleep, until, canvasPpm, press, Failure, check, overlayText, accepts,
-        watchProgramKeys, KEY_CODES } = require("./harness.js");
+const { sleep, until, canvasPpm, press, Failure, check, overlayText, accepts,
+        watchProgramKeys, runInChromium, KEY_CODES } = require("./harness.js");
 
 const [site, shotcheck, shots] = process.argv.slice(2);
 if (!shots) {
@@ -683,26 +683,13 @@ async function hiddenTab(browser, url) {
   console.log("ok: the sound is suspended while the page is hidden, runs again when shown, is closed after the end; Start again plays again");
 }
 
-(async () => {
-  const server = await serve(site, 0);
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await launch();
-  let status = 0;
-  try {
-    await keys(browser, url);
-    await keyPresses(browser, url);
-    await reducedMotion(browser, url);
-    await phone(browser, url);
-    await withoutFullscreen(browser, url);
-    await pictureSizes(browser, url);
-    await hiddenTab(browser, url);
-    await backForward(browser, url);
-  } catch (error) {
-    console.log(`FAIL: ${error instanceof Failure ? error.message : error.stack}`);
-    status = 1;
-  } finally {
-    await browser.close();
-    server.close();
-  }
-  process.exit(status);
-})();
+runInChromium(site, [
+  keys,
+  keyPresses,
+  reducedMotion,
+  phone,
+  withoutFullscreen,
+  pictureSizes,
+  hiddenTab,
+  backForward,
+]);
