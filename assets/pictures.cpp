@@ -734,7 +734,7 @@ Picture draw_icon(int size)
 
 // ---- Tube ----------------------------------------------------------------------
 
-constexpr int TUBE_WIDTH = 320;
+constexpr int TUBE_WIDTH = 320;  // the frame's width (the pictures' test holds them to the frame)
 constexpr int TUBE_HEIGHT = 48;
 
 // Chrome: the sky and the ground a polished surface with normal n reflects
