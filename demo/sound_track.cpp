@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "demo/demo.hpp"
 #include "display/report.hpp"
