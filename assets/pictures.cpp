@@ -387,7 +387,7 @@ double power(double x, int n)
 constexpr int BALL_SIZE = 32;
 
 // Fifteen jewel colours around the hue circle, then a pearl.
-constexpr std::array<uint32_t, 16> BALL_COLOURS = {
+constexpr std::array<uint32_t, BALL_FILE_COUNT> BALL_COLOURS = {
     0xE0142C,  // ruby
     0xF05A12,  // orange
     0xF5A00A,  // amber
@@ -734,7 +734,7 @@ Picture draw_icon(int size)
 
 // ---- Tube ----------------------------------------------------------------------
 
-constexpr int TUBE_WIDTH = 320;
+constexpr int TUBE_WIDTH = 320;  // the frame's width (the pictures' test holds them to the frame)
 constexpr int TUBE_HEIGHT = 48;
 
 // Chrome: the sky and the ground a polished surface with normal n reflects
@@ -997,12 +997,11 @@ bool assets_write_pictures(const char* folder)
         const std::string dir = std::string(folder) + "/";
         bool ok = true;
         for (std::size_t i = 0; i < BALL_COLOURS.size(); ++i)
-            ok = write_ppm(dir + "3Dball-" + char('a' + i) + ".ppm", draw_ball(BALL_COLOURS[i])) &&
-                 ok;
+            ok = write_ppm(dir + asset_file_name(BALL_FILES[i]), draw_ball(BALL_COLOURS[i])) && ok;
         Picture sheet(128, 64);
-        ok = draw_font(sheet) && write_pbm(dir + "font8.pbm", sheet) && ok;
-        ok = write_pbm(dir + "QIRO.pbm", draw_logo()) && ok;
-        ok = write_ppm(dir + "QIROCYLI.ppm", draw_tube()) && ok;
+        ok = draw_font(sheet) && write_pbm(dir + asset_file_name(FONT_FILE), sheet) && ok;
+        ok = write_pbm(dir + asset_file_name(LOGO_FILE), draw_logo()) && ok;
+        ok = write_ppm(dir + asset_file_name(CYLINDER_FILE), draw_tube()) && ok;
         return ok;
     } catch (...) {
         return false;
@@ -1014,9 +1013,8 @@ bool assets_write_icons(const char* folder)
     try {
         const std::string dir = std::string(folder) + "/";
         bool ok = true;
-        for (int size : {32, 64, 256})
-            ok =
-                write_png(dir + "qirodemo-" + std::to_string(size) + ".png", draw_icon(size)) && ok;
+        for (const AssetIcon& icon : ICON_FILES)
+            ok = write_png(dir + asset_file_name(icon.path), draw_icon(icon.size)) && ok;
         return ok;
     } catch (...) {
         return false;

@@ -8,8 +8,8 @@
 // past the end of the second wraps round to its start, exactly as it would
 // in the endless loop, so the last value flows into the first without a
 // click. The result is centred (no DC), scaled to its peak level and written
-// as a canonical 44-byte-header PCM WAV: mono, 16 bits, 44100 values per
-// second, exactly 44100 values.
+// as a canonical 44-byte-header PCM WAV: mono, 16 bits, SOUND_RATE (the
+// audio output's rate) values per second, exactly one second of them.
 //
 // Only integer seeds feed the noise, and every sine, exponential and power
 // comes from pmath.hpp rather than the C library, so the output is the same
@@ -26,11 +26,12 @@
 
 #include "assets/assets.hpp"
 #include "assets/pmath.hpp"
+#include "sound/audio_output.hpp"
 
 namespace {
 
-constexpr int RATE = 44100;
-constexpr int LOOP = 44100;          // one second: the demo's loop
+constexpr int RATE = SOUND_RATE;
+constexpr int LOOP = SOUND_RATE;     // one second: the demo's loop
 constexpr double STEP = LOOP / 8.0;  // one sixteenth at 120 beats per minute
 constexpr double PI = 3.14159265358979323846;
 constexpr double TWO_PI = 2.0 * PI;
@@ -834,7 +835,7 @@ struct Sound {
 
 // Drums peak at full scale; sustained sounds a little lower, as they carry
 // more energy per peak.
-constexpr std::array<Sound, 25> SOUNDS = {{
+constexpr std::array<Sound, SAMPLE_FILE_COUNT> SOUNDS = {{
     {kick_beats, 32000},        {kick_tresillo, 32000}, {clap_backbeat, 31000},
     {snare_ghosts, 31000},      {hats_offbeat, 28000},  {hats_sixteenths, 28000},
     {shaker_sixteenths, 27000}, {congas, 31000},        {full_beat, 32000},
@@ -925,7 +926,7 @@ bool assets_write_sounds(const char* folder)
 {
     try {
         for (std::size_t i = 0; i < SOUNDS.size(); ++i) {
-            const std::string path = std::string(folder) + "/sample-" + std::to_string(i) + ".wav";
+            const std::string path = std::string(folder) + "/" + asset_file_name(SAMPLE_FILES[i]);
             const std::vector<int16_t> values = finish(SOUNDS[i].render(), SOUNDS[i].peak);
             if (!assets_write_wav(path.c_str(), values.data(), int32_t(values.size()))) {
                 std::fprintf(stderr, "sndgen: cannot write %s\n", path.c_str());

@@ -17,8 +17,10 @@
 #include "image/image.hpp"
 #include "sound/audio_output.hpp"
 
-inline constexpr int32_t CAPTURE_FRAME_RATE = 60;
-inline constexpr int32_t CAPTURE_SOUND_RATE = 44100;
+// The video's pace and the sound's rate: the demo's frames and the audio
+// output's values, a second.
+inline constexpr int32_t CAPTURE_FRAME_RATE = FRAMES_PER_SECOND;
+inline constexpr int32_t CAPTURE_SOUND_RATE = SOUND_RATE;
 inline constexpr int32_t CAPTURE_VALUES_PER_FRAME = CAPTURE_SOUND_RATE / CAPTURE_FRAME_RATE;  // 735
 inline constexpr int32_t CAPTURE_CYCLE_FRAMES = BALLS_FRAMES + BALL_SCROLLER_FRAMES + LOGO_FRAMES;
 inline constexpr int32_t CAPTURE_DEFAULT_SCALE = 3;

@@ -8,21 +8,30 @@
 # compiler (QIRO_HOST_CXX, found when not given), since they must run here.
 # Either way the same rules make the same files (the module's output is the
 # same on every platform). Targets: assets (gfx/ and snd/) and
-# icons; lists: GFX_FILES, SND_FILES, ICON_FILES.
+# icons. The files are those of the list assets/asset_files.def, which the
+# C++ expands too (assets/assets.hpp): GFX_FILES, SND_FILES and ICON_FILES
+# hold their paths in the build folder, ICON_PATHS the icons' paths from it
+# (icons/qirodemo-32.png) and ICON_SIZES their sizes, in the same order.
+set(asset_list ${PROJECT_SOURCE_DIR}/assets/asset_files.def)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${asset_list})
+file(STRINGS ${asset_list} asset_entries REGEX "^ASSET_")
 set(GFX_FILES)
-foreach(letter a b c d e f g h i j k l m n o p)
-  list(APPEND GFX_FILES ${CMAKE_BINARY_DIR}/gfx/3Dball-${letter}.ppm)
-endforeach()
-list(APPEND GFX_FILES ${CMAKE_BINARY_DIR}/gfx/font8.pbm
-                      ${CMAKE_BINARY_DIR}/gfx/QIRO.pbm
-                      ${CMAKE_BINARY_DIR}/gfx/QIROCYLI.ppm)
 set(SND_FILES)
-foreach(i RANGE 0 24)
-  list(APPEND SND_FILES ${CMAKE_BINARY_DIR}/snd/sample-${i}.wav)
-endforeach()
 set(ICON_FILES)
-foreach(size 32 64 256)
-  list(APPEND ICON_FILES ${CMAKE_BINARY_DIR}/icons/qirodemo-${size}.png)
+set(ICON_PATHS)
+set(ICON_SIZES)
+foreach(entry ${asset_entries})
+  if(entry MATCHES "^ASSET_(BALL|PICTURE)\\(([A-Z_]+, *)?\"(gfx/[^\"]+)\"\\)$")
+    list(APPEND GFX_FILES ${CMAKE_BINARY_DIR}/${CMAKE_MATCH_3})
+  elseif(entry MATCHES "^ASSET_SOUND\\(\"(snd/[^\"]+)\"\\)$")
+    list(APPEND SND_FILES ${CMAKE_BINARY_DIR}/${CMAKE_MATCH_1})
+  elseif(entry MATCHES "^ASSET_ICON\\(([0-9]+), *\"(icons/[^\"]+)\"\\)$")
+    list(APPEND ICON_SIZES ${CMAKE_MATCH_1})
+    list(APPEND ICON_PATHS ${CMAKE_MATCH_2})
+    list(APPEND ICON_FILES ${CMAKE_BINARY_DIR}/${CMAKE_MATCH_2})
+  else()
+    message(FATAL_ERROR "${asset_list}: not an entry of the list: ${entry}")
+  endif()
 endforeach()
 
 # No fused multiply-adds: the files must come out the same on every platform.
@@ -42,7 +51,8 @@ if(CMAKE_CROSSCOMPILING)
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host-tools
       COMMAND ${QIRO_HOST_CXX} -std=c++20 -O2 ${QIRO_ASSETS_FLAGS} -I${PROJECT_SOURCE_DIR}
               -o ${${tool}_program} ${PROJECT_SOURCE_DIR}/tools/${tool}.cpp ${assets_sources}
-      DEPENDS ${PROJECT_SOURCE_DIR}/tools/${tool}.cpp ${assets_sources} ${assets_headers}
+      DEPENDS ${PROJECT_SOURCE_DIR}/tools/${tool}.cpp ${assets_sources} ${assets_headers} ${asset_list}
+              ${PROJECT_SOURCE_DIR}/sound/audio_output.hpp
       COMMENT "Compiling ${tool} for the build machine")
   endforeach()
 else()

@@ -68,15 +68,14 @@ add_custom_target(install_docs ALL DEPENDS ${pkg}/qirodemo.6.gz ${pkg}/qirodemo-
 
 install(TARGETS qirodemo RUNTIME DESTINATION ${QIRO_PROGRAM_DIR})
 install(PROGRAMS ${pkg}/qirodemo ${pkg}/qirodemo-capture DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${CMAKE_BINARY_DIR}/gfx/ DESTINATION ${QIRO_DATA_DIR}/gfx
-        FILES_MATCHING PATTERN "*.ppm" PATTERN "*.pbm")
-install(DIRECTORY ${CMAKE_BINARY_DIR}/snd/ DESTINATION ${QIRO_DATA_DIR}/snd
-        FILES_MATCHING PATTERN "*.wav")
+# The data files of the list (cmake/assets.cmake), and the icon at each size.
+install(FILES ${GFX_FILES} DESTINATION ${QIRO_DATA_DIR}/gfx)
+install(FILES ${SND_FILES} DESTINATION ${QIRO_DATA_DIR}/snd)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/qirodemo.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${QIRO_APP_ID}.desktop)
 install(FILES ${pkg}/${QIRO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-foreach(size 32 64 256)
-  install(FILES ${CMAKE_BINARY_DIR}/icons/qirodemo-${size}.png
+foreach(size icon IN ZIP_LISTS ICON_SIZES ICON_FILES)
+  install(FILES ${icon}
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME qirodemo.png)
 endforeach()
 install(FILES ${pkg}/qirodemo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

@@ -101,12 +101,12 @@ bool load_contents()
     if (!font) return fail("font", "out of memory");
     font->glyph_width = 8;
     font->glyph_height = 8;
-    font->glyphs = load_picture("gfx/font8.pbm");
+    font->glyphs = load_picture(FONT_FILE);
     if (!font->glyphs) return false;
 
-    logo = load_picture("gfx/QIRO.pbm");
+    logo = load_picture(LOGO_FILE);
     if (!logo) return false;
-    cylinder = load_picture("gfx/QIROCYLI.ppm");
+    cylinder = load_picture(CYLINDER_FILE);
     if (!cylinder) return false;
     if (!check_ball_pictures()) return false;
 

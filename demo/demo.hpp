@@ -189,7 +189,7 @@ void draw_scope(const Sample* sample);
 
 // ---- Sound track --------------------------------------------------------------
 inline constexpr int32_t SLOT_COUNT = 7;
-inline constexpr int32_t MASTER_LENGTH = 44100;
+inline constexpr int32_t MASTER_LENGTH = SOUND_RATE;    // one second
 extern Sample* master;                                  // one second, played in a loop
 extern std::array<Sample*, SAMPLE_FILE_COUNT> samples;  // the loaded sounds
 extern std::array<Sample*, SLOT_COUNT> slots;           // references into samples

@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "demo/demo.hpp"
 #include "display/report.hpp"
@@ -9,24 +8,6 @@
 Sample* master = nullptr;
 std::array<Sample*, SAMPLE_FILE_COUNT> samples{};
 std::array<Sample*, SLOT_COUNT> slots{};
-
-namespace {
-
-// Reads one sound file through a fresh sample file and takes its sample.
-Sample* load_sound(const char* path)
-{
-    SampleFile* file = sample_file_new();
-    file->path = strdup(path);
-    Sample* sound = nullptr;
-    if (file->path && sample_file_load(file)) {
-        sound = file->sample;
-        file->sample = nullptr;
-    }
-    sample_file_destroy(&file);
-    return sound;
-}
-
-}  // namespace
 
 void pad_to_whole_seconds(Sample* sound)
 {
@@ -52,7 +33,7 @@ bool load_sound_track()
     }
     sample_set_length(master, MASTER_LENGTH);
     for (int32_t i = SAMPLE_FILE_COUNT - 1; i >= 0; --i) {
-        Sample* sound = load_sound(SAMPLE_FILES[size_t(i)]);
+        Sample* sound = sample_file_load_path(SAMPLE_FILES[size_t(i)]);
         if (!sound) {
             std::array<char, 512> line{};
             std::snprintf(line.data(), line.size(),

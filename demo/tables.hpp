@@ -1,9 +1,13 @@
 #pragma once
 // The demo's constant tables: file names, colour tables and the sine table.
-// All of it is compile-time data; nothing here is computed at run time.
+// All of it is compile-time data; nothing here is computed at run time. The
+// data files' names (BALL_FILES, FONT_FILE, LOGO_FILE, CYLINDER_FILE,
+// SAMPLE_FILES) are the assets module's list, which the build reads too.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "assets/assets.hpp"
 
 // ---- Sine table -----------------------------------------------------------
 // One period in SINE_LENGTH steps, amplitude 32767 (peak 32766 as rounded).
@@ -46,27 +50,6 @@ constexpr std::array<int16_t, SINE_LENGTH> make_sine_table()
 }  // namespace sine_detail
 
 inline constexpr std::array<int16_t, SINE_LENGTH> sine_table = sine_detail::make_sine_table();
-
-// ---- Ball pictures ----------------------------------------------------------
-inline constexpr int32_t BALL_FILE_COUNT = 16;
-inline constexpr std::array<const char*, BALL_FILE_COUNT> BALL_FILES = {
-    "gfx/3Dball-a.ppm", "gfx/3Dball-b.ppm", "gfx/3Dball-c.ppm", "gfx/3Dball-d.ppm",
-    "gfx/3Dball-e.ppm", "gfx/3Dball-f.ppm", "gfx/3Dball-g.ppm", "gfx/3Dball-h.ppm",
-    "gfx/3Dball-i.ppm", "gfx/3Dball-j.ppm", "gfx/3Dball-k.ppm", "gfx/3Dball-l.ppm",
-    "gfx/3Dball-m.ppm", "gfx/3Dball-n.ppm", "gfx/3Dball-o.ppm", "gfx/3Dball-p.ppm",
-};
-
-// ---- Sound files ------------------------------------------------------------
-inline constexpr int32_t SAMPLE_FILE_COUNT = 25;
-inline constexpr std::array<const char*, SAMPLE_FILE_COUNT> SAMPLE_FILES = {
-    "snd/sample-0.wav",  "snd/sample-1.wav",  "snd/sample-2.wav",  "snd/sample-3.wav",
-    "snd/sample-4.wav",  "snd/sample-5.wav",  "snd/sample-6.wav",  "snd/sample-7.wav",
-    "snd/sample-8.wav",  "snd/sample-9.wav",  "snd/sample-10.wav", "snd/sample-11.wav",
-    "snd/sample-12.wav", "snd/sample-13.wav", "snd/sample-14.wav", "snd/sample-15.wav",
-    "snd/sample-16.wav", "snd/sample-17.wav", "snd/sample-18.wav", "snd/sample-19.wav",
-    "snd/sample-20.wav", "snd/sample-21.wav", "snd/sample-22.wav", "snd/sample-23.wav",
-    "snd/sample-24.wav",
-};
 
 // ---- Logo hue wheel ---------------------------------------------------------
 inline constexpr int32_t LOGO_COLOUR_COUNT = 24;

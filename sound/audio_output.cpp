@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t RATE = 44100;
 constexpr int32_t BITS = 16;
 constexpr Uint16 FRAMES_PER_BUFFER = 4096;
 
@@ -124,7 +123,7 @@ AudioOutput* new_output()
 {
     auto* out = static_cast<AudioOutput*>(std::calloc(1, sizeof(AudioOutput)));
     if (!out) return nullptr;
-    out->rate = RATE;
+    out->rate = SOUND_RATE;
     out->bits = BITS;
     out->sign = 's';
     out->byte_order = 'l';
@@ -155,7 +154,7 @@ AudioOutput* audio_output_open()
         return nullptr;
     }
     SDL_AudioSpec desired{};
-    desired.freq = RATE;
+    desired.freq = SOUND_RATE;
     desired.format = AUDIO_S16LSB;
     desired.channels = 1;
     desired.samples = FRAMES_PER_BUFFER;

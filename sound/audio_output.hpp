@@ -1,6 +1,6 @@
 #pragma once
 // The sound device and its play queue: mono, signed 16-bit little-endian,
-// 44,100 frames per second, device buffers of 4096 frames (8,192 bytes).
+// SOUND_RATE (44,100) frames per second, device buffers of 4096 frames (8,192 bytes).
 // The queue's Samples play one after another, each from its first value to
 // its last, and each entry is dropped from the head once its last value has
 // been sent. The output does not mix; it sends the low 16 bits of every value
@@ -25,8 +25,12 @@
 #include "sound/sample.hpp"
 #include "sound/sample_list.hpp"
 
+// Values a second the output plays: the rate every sound is made for (the
+// generated sounds, the demo's one-second loop, the capture's sound).
+inline constexpr int32_t SOUND_RATE = 44100;
+
 struct AudioOutput {
-    int32_t rate;       // 44100
+    int32_t rate;       // SOUND_RATE
     int32_t bits;       // 16
     int32_t position;   // next value of the head to play; accessed atomically
     SampleList* queue;  // owned list; the Samples in it are not owned

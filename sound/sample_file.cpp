@@ -446,6 +446,20 @@ bool sample_file_load(SampleFile* file)
     return sample_file_read_sam(file) || sample_file_read_raw(file);
 }
 
+Sample* sample_file_load_path(const char* path)
+{
+    SampleFile* file = sample_file_new();
+    if (!file) return nullptr;
+    file->path = strdup(path);
+    Sample* sound = nullptr;
+    if (file->path && sample_file_load(file)) {
+        sound = file->sample;
+        file->sample = nullptr;
+    }
+    sample_file_destroy(&file);
+    return sound;
+}
+
 bool sample_file_read_wav(SampleFile* file)
 {
     return read_wav(file) == WavResult::read;

@@ -52,6 +52,9 @@ void sample_file_destroy(SampleFile** owner);
 // False for a null SampleFile or when every reader fails (then a fresh
 // SampleFile keeps a null sample).
 bool sample_file_load(SampleFile* file);
+// Loads the file at path (as sample_file_load does) through a SampleFile of
+// its own and gives its sample to the caller; null when it cannot be read.
+Sample* sample_file_load_path(const char* path);
 // Canonical 44-byte WAV header only: "RIFF" at 0, "WAVE" at 8, "fmt" at 12,
 // "data" at 36 (any case), audio format 1 at 20 and 8 or 16 bits per value
 // at 34; anything else (other chunks, a longer format chunk, 24- or 32-bit

@@ -2,53 +2,42 @@
 //
 //   mixdown <snd folder> <out.wav> [seconds (60)] [seed (1)]
 //
-// It follows the demo's mixing rule: a one-second master loop (44100 values,
-// silent at start) plays endlessly; once a frame (60 frames a second, 735
-// values each) an event fires with chance 1 in 511, puts a random one of the
-// 25 samples into a random one of 7 slots, and sets every master value to
-// (value + the first second of every filled slot) >> 3. Each sample is first
-// padded with silence to the next whole second above its length, as the demo
-// loads it. The change is heard at once, from the current play position on.
+// It follows the demo's mixing rule, with the demo's numbers (demo.hpp): a
+// one-second master loop (SOUND_RATE values, silent at start) plays
+// endlessly; once a frame (FRAMES_PER_SECOND frames a second, 735 values
+// each) an event fires with chance 1 in 511, puts a random one of the 25
+// samples (SAMPLE_FILES) into a random one of the SLOT_COUNT slots, and sets
+// every master value to (value + the first second of every filled slot) >> 3.
+// Each sample is first padded with silence to the next whole second above its
+// length, as the demo loads it. The change is heard at once, from the current
+// play position on.
 //
 // The random choices come from a fixed-seed generator, so a seed always
 // gives the same mix. Events are listed on standard output with the mix's
 // peak and any value that left the 16-bit range. The sounds are read, and
-// mixed, by the sound module as the demo does (sample_file_load,
+// mixed, by the sound module as the demo does (sample_file_load_path,
 // sample_add, sample_shift_right); the mix is written by assets_write_wav.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "assets/assets.hpp"
+#include "demo/demo.hpp"
+#include "sound/audio_output.hpp"
 #include "sound/sample.hpp"
 #include "sound/sample_file.hpp"
 
 namespace {
 
-constexpr int RATE = 44100;
-constexpr int SLOTS = 7;
-constexpr int SAMPLES = 25;
-constexpr int FRAME = RATE / 60;
-
-// The sound in the file at path, or null when it cannot be read.
-Sample* read_sound(const std::string& path)
-{
-    SampleFile* file = sample_file_new();
-    file->path = strdup(path.c_str());
-    Sample* sound = nullptr;
-    if (file->path && sample_file_load(file)) {
-        sound = file->sample;
-        file->sample = nullptr;
-    }
-    sample_file_destroy(&file);
-    return sound;
-}
+constexpr int RATE = SOUND_RATE;
+constexpr int SLOTS = SLOT_COUNT;
+constexpr int SAMPLES = SAMPLE_FILE_COUNT;
+constexpr int FRAME = RATE / FRAMES_PER_SECOND;
 
 }  // namespace
 
@@ -68,8 +57,8 @@ int main(int argc, char** argv)
         sample_destroy(&master);
     };
     for (int i = 0; i < SAMPLES; ++i) {
-        const std::string path = folder + "/sample-" + std::to_string(i) + ".wav";
-        Sample* s = read_sound(path);
+        const std::string path = folder + "/" + asset_file_name(SAMPLE_FILES[std::size_t(i)]);
+        Sample* s = sample_file_load_path(path.c_str());
         if (!s) {
             std::fprintf(stderr, "mixdown: cannot read %s\n", path.c_str());
             release(nullptr);

@@ -102,6 +102,11 @@
     progress.hidden = false;
   }
 
+  // The demo's picture, in demo pixels: the program's SCREEN_WIDTH and
+  // SCREEN_HEIGHT (demo/demo.hpp), as the canvas in index.html.
+  const SCREEN_WIDTH = 320;
+  const SCREEN_HEIGHT = 240;
+
   // The largest whole number of device pixels per demo pixel that fits the
   // view, at least 1, so that every demo pixel is equally wide. The canvas's
   // corner is put on a device pixel too. Both go into a transform: lengths in
@@ -110,9 +115,10 @@
     const ratio = window.devicePixelRatio || 1;
     const room = view.getBoundingClientRect();
     // The small allowance keeps 1279.9999 device pixels from counting as 1279.
-    const scale = Math.max(1, Math.floor(Math.min(room.width * ratio / 320, room.height * ratio / 240) + 1e-6));
-    const width = 320 * scale / ratio;
-    const height = 240 * scale / ratio;
+    const scale = Math.max(1, Math.floor(Math.min(room.width * ratio / SCREEN_WIDTH,
+                                                  room.height * ratio / SCREEN_HEIGHT) + 1e-6));
+    const width = SCREEN_WIDTH * scale / ratio;
+    const height = SCREEN_HEIGHT * scale / ratio;
     const left = Math.round((room.left + (room.width - width) / 2) * ratio) / ratio - room.left;
     const top = Math.round((room.top + (room.height - height) / 2) * ratio) / ratio - room.top;
     canvas.style.transform = `translate(${left}px, ${top}px) scale(${scale / ratio})`;

@@ -38,7 +38,7 @@ add_dependencies(qirodemo page)
 # file changes. The page gets the absolute addresses of link previews from
 # the home page (QIRO_HOMEPAGE; none when it is empty).
 set(site_files index.html style.css support.js page.js manifest.webmanifest qirodemo.js qirodemo.wasm
-    icons/qirodemo-32.png icons/qirodemo-64.png icons/qirodemo-256.png)
+    ${ICON_PATHS})
 add_custom_command(OUTPUT ${QIRO_WEB_SITE}/sw.js ${QIRO_WEB_SITE}/index.html
   COMMAND ${CMAKE_COMMAND} -DSITE=${QIRO_WEB_SITE} -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js.in
           -DPAGE=${PROJECT_SOURCE_DIR}/web/index.html -DHOMEPAGE=${QIRO_HOMEPAGE}

@@ -39,8 +39,8 @@ add_compile_options(-msimd128 -mbulk-memory)
 # The pictures and sounds are drawn by cmake/assets.cmake as well, with the
 # generators compiled for the build machine: the browser frame benchmark
 # loads them, and the page's own generated files are tested against them.
-set(web_gfx ${CMAKE_BINARY_DIR}/gfx/font8.pbm)
-set(web_snd ${CMAKE_BINARY_DIR}/snd/sample-0.wav)
+set(web_gfx ${GFX_FILES})
+set(web_snd ${SND_FILES})
 
 # The page's own files, copied beside the program (index.html is written
 # with the service worker, as it names the size of the program).
@@ -56,8 +56,8 @@ endforeach()
 # The icons the desktop build installs, drawn the same way, and a screenshot
 # for links shared elsewhere.
 set(web_icons)
-foreach(size 32 64 256)
-  list(APPEND web_icons ${QIRO_WEB_SITE}/icons/qirodemo-${size}.png)
+foreach(icon ${ICON_PATHS})
+  list(APPEND web_icons ${QIRO_WEB_SITE}/${icon})
 endforeach()
 add_custom_command(OUTPUT ${web_icons}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QIRO_WEB_SITE}/icons

@@ -22,13 +22,15 @@
 
 #include <zlib.h>
 
+#include "demo/demo.hpp"
 #include "image/image.hpp"
 #include "image/pnm.hpp"
 
 namespace {
 
-constexpr int FRAME_WIDTH = 320;
-constexpr int FRAME_HEIGHT = 240;
+// The demo's frame, which every picture must fit.
+constexpr int FRAME_WIDTH = SCREEN_WIDTH;
+constexpr int FRAME_HEIGHT = SCREEN_HEIGHT;
 constexpr uint32_t WHITE = 0xFFFFFF;
 
 struct ImageDeleter {

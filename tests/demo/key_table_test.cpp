@@ -1,12 +1,15 @@
-// One table of keys (KEY_HELP) and one set of part lengths (demo.hpp), and
-// every text that repeats them held to them: handle_key itself, the README,
-// the installed command's --help, its manual page, the web page's help table
-// and key filter, and the browser measurements' part lengths.
+// One table of keys (KEY_HELP), one set of part lengths, one screen size and
+// frame rate (demo.hpp) and one list of icons (the assets module's), and every
+// text that repeats them held to them: handle_key itself, the README, the
+// installed command's --help, its manual page, the web page's help table, key
+// filter, picture size and icons, and the browser measurements' part lengths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -186,6 +189,66 @@ TEST(PartLengths, the_browser_measurements_use_the_programs_lengths)
                         std::to_string(BALLS_FRAMES / FRAMES_PER_SECOND) + ";"),
               std::string::npos);
     EXPECT_EQ(BALLS_FRAMES % FRAMES_PER_SECOND, 0);
+}
+
+// How many times number stands in text as a whole number.
+int count_number(const std::string& text, int32_t number)
+{
+    const std::regex whole("(^|[^0-9.])" + std::to_string(number) + "($|[^0-9])");
+    return int(std::distance(std::sregex_iterator(text.begin(), text.end(), whole),
+                             std::sregex_iterator()));
+}
+
+TEST(ScreenFacts, the_page_and_the_readme_use_the_programs_screen_and_pace)
+{
+    const std::string width = std::to_string(SCREEN_WIDTH), height = std::to_string(SCREEN_HEIGHT);
+    const std::string page = read_source("web/page.js");
+    EXPECT_NE(page.find("const SCREEN_WIDTH = " + width + ";"), std::string::npos);
+    EXPECT_NE(page.find("const SCREEN_HEIGHT = " + height + ";"), std::string::npos);
+    // Named once: every other use goes through the names.
+    EXPECT_EQ(count_number(page, SCREEN_WIDTH), 1) << "web/page.js";
+    EXPECT_EQ(count_number(page, SCREEN_HEIGHT), 1) << "web/page.js";
+    const std::string html = read_source("web/index.html");
+    EXPECT_NE(html.find("<canvas id=\"screen\" width=\"" + width + "\" height=\"" + height + "\""),
+              std::string::npos)
+        << "web/index.html's canvas";
+    const std::string readme = read_source("README.md");
+    EXPECT_NE(readme.find("A " + width + " × " + height + " window"), std::string::npos);
+    EXPECT_NE(readme.find("the " + width + " × " + height + " picture"), std::string::npos);
+    EXPECT_NE(readme.find("keeps " + std::to_string(FRAMES_PER_SECOND) + " frames a second"),
+              std::string::npos);
+}
+
+TEST(IconList, the_page_and_its_manifest_name_the_listed_icons_at_their_sizes)
+{
+    std::map<std::string, std::string> listed;  // path: "<size>x<size>"
+    for (const AssetIcon& icon : ICON_FILES)
+        listed[icon.path] = std::to_string(icon.size) + "x" + std::to_string(icon.size);
+
+    const std::string manifest = read_source("web/manifest.webmanifest");
+    const std::regex entry(R"re(\{ *"src": *"([^"]*)", *"sizes": *"([^"]*)")re");
+    std::map<std::string, std::string> in_manifest;
+    for (auto m = std::sregex_iterator(manifest.begin(), manifest.end(), entry);
+         m != std::sregex_iterator(); ++m)
+        in_manifest[(*m)[1]] = (*m)[2];
+    EXPECT_EQ(in_manifest, listed) << "web/manifest.webmanifest";
+
+    // The page's links name listed icons, each at its own size where given.
+    const std::string html = read_source("web/index.html");
+    const std::regex link(R"re(<link rel="[a-z-]*icon"([^>]*)>)re");
+    const std::regex sizes(R"re(sizes="([^"]*)")re"), href(R"re(href="([^"]*)")re");
+    int links = 0;
+    for (auto m = std::sregex_iterator(html.begin(), html.end(), link); m != std::sregex_iterator();
+         ++m, ++links) {
+        const std::string attributes = (*m)[1];
+        std::smatch path, size;
+        ASSERT_TRUE(std::regex_search(attributes, path, href)) << attributes;
+        ASSERT_TRUE(listed.count(path[1])) << path[1];
+        if (std::regex_search(attributes, size, sizes)) {
+            EXPECT_EQ(size[1], listed[path[1]]) << path[1];
+        }
+    }
+    EXPECT_GT(links, 0);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "demo/tables.hpp"
 #include "image/image.hpp"
 #include "image/pnm.hpp"
+#include "sound/audio_output.hpp"
 
 namespace {
 
@@ -172,7 +173,7 @@ int check_audio(const char* path)
     for (size_t i = 0; i + 1 < v.size() && stereo; i += 2) stereo = v[i] == v[i + 1];
     std::vector<int16_t> mono;
     for (size_t i = 0; i < v.size(); i += stereo ? 2 : 1) mono.push_back(v[i]);
-    const size_t second = 44100;
+    const size_t second = SOUND_RATE;
     auto first = std::find_if(mono.begin(), mono.end(), [](int16_t x) { return x != 0; });
     if (first == mono.end())
         return fail("the capture is silent (" + std::to_string(mono.size()) + " values)");
