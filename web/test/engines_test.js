@@ -186,6 +186,17 @@ async function showing(driver, kind) {
   return accepts(shotcheck, kind, file);
 }
 
+// showing, tried on up to four pictures a quarter of a second apart: the
+// logo's trace of the sound leaves the frame while the loop is loud, so one
+// picture may hold too little of it.
+async function showingSoon(driver, kind) {
+  for (let i = 0; i < 4; i++) {
+    if (i > 0) await sleep(250);
+    if (await showing(driver, kind)) return true;
+  }
+  return false;
+}
+
 const overlayText = (driver) => driver.evaluate(() =>
   document.getElementById("overlay").hidden ? "" : document.getElementById("message").textContent);
 
@@ -231,7 +242,7 @@ async function press(driver, key) {
     for (const [kind, wait] of [["scroller", 4000], ["logo", 1000], ["balls", 3000]]) {
       await press(driver, " ");
       await sleep(wait);
-      check(await showing(driver, kind), `Space did not move on to the ${kind} part`);
+      check(await showingSoon(driver, kind), `Space did not move on to the ${kind} part`);
     }
     // A held Space, with the keyboard's repeats as a keyboard sends them,
     // after half a second, 30 a second: exactly one part on.
