@@ -1,7 +1,6 @@
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64 compilers (the
 # POSIX thread model, whose C++ library has std::thread):
-#   cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-#     -DQIRO_SDL_PREFIX=$PWD/build/windows-sdl/prefix
+#   cmake --preset windows     (CMakePresets.json names this file)
 # (./run windows does this, after tools/windows-sdl has built SDL.)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

@@ -3,14 +3,12 @@
 # SDL 1.2.15 runtime built from Debian's source package (tools/windows-sdl).
 # Included by the top-level CMakeLists.txt when the target system is Windows,
 # before the modules (the program's own side is cmake/windows_program.cmake);
-# ./run windows configures it:
+# the windows preset (CMakePresets.json) configures it, as ./run windows does:
 #
-#   cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-#     -DQIRO_SDL_PREFIX=$PWD/build/windows-sdl/prefix
-#   cmake --build build/windows --target windows_zip
+#   cmake --preset windows && cmake --build --preset windows
 #
 # The build folder then holds qirodemo.exe with SDL.dll, gfx/ and snd/ beside
-# it, and the release qirodemo-windows-x64.zip.
+# it, and the release qirodemo-windows-x64-<version>.zip (cmake/release.cmake).
 
 set(QIRO_SDL_PREFIX "" CACHE PATH "SDL 1.2 built for Windows (tools/windows-sdl's prefix)")
 set(QIRO_SHOTCHECK "" CACHE FILEPATH

@@ -3,7 +3,7 @@
 # build before the modules): a window program with SDL.dll beside it, the
 # release zip, and the tests under Wine.
 
-set(windows_zip ${CMAKE_BINARY_DIR}/qirodemo-windows-x64.zip)
+set(windows_zip ${CMAKE_BINARY_DIR}/${QIRO_RELEASE_WINDOWS_ZIP})
 
 # A window program: Explorer opens no console for it.
 target_link_options(qirodemo PRIVATE -mwindows)
@@ -16,7 +16,7 @@ add_custom_target(windows_zip ALL
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBUILD_DIR=${CMAKE_BINARY_DIR}
           -DZIP=${windows_zip} -P ${PROJECT_SOURCE_DIR}/cmake/windows_zip.cmake
   BYPRODUCTS ${windows_zip}
-  COMMENT "Packing qirodemo-windows-x64.zip")
+  COMMENT "Packing ${QIRO_RELEASE_WINDOWS_ZIP}")
 add_dependencies(windows_zip qirodemo)
 
 # Under Wine on a private Xvfb display (tests/windows/wine-test.sh), with

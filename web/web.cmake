@@ -1,11 +1,10 @@
 # The web build: the same program compiled to WebAssembly with Emscripten and
 # its built-in SDL 1.2, and the page that shows it. Included by the top-level
-# CMakeLists.txt when the toolchain is Emscripten's (emcmake), before the
-# modules; the program's own side is web/site.cmake:
+# CMakeLists.txt when the toolchain is Emscripten's, before the modules; the
+# program's own side is web/site.cmake. The web preset (CMakePresets.json)
+# names Emscripten's toolchain file, as emcmake would, and the site folder:
 #
-#   NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web-build -G Ninja \
-#     -DQIRO_WEB_SITE=$PWD/build/web
-#   NODE_PATH=/usr/share/nodejs cmake --build build/web-build
+#   cmake --preset web && cmake --build --preset web      (web/build does this)
 #
 # The site folder then holds everything a static web server needs: the page,
 # its style sheet and script, qirodemo.js and qirodemo.wasm (which holds the

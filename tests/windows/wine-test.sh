@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Windows release, qirodemo-windows-x64.zip, checked on this machine: its
-# files, and the program unpacked from it and run under Wine on a private Xvfb
+# The Windows release, qirodemo-windows-x64-<version>.zip, checked on this
+# machine: its files, and the program unpacked from it and run under Wine on a private Xvfb
 # display, driven with real key presses and screenshots as the desktop's
 # end-to-end test drives the Linux program (tests/e2e/e2e.sh):
 #   wine-test.sh zip     BUILD   exactly the expected files; the program and
@@ -32,7 +32,9 @@ set -uo pipefail
 case_name=$1
 build=$(realpath "$2")
 check=${3:+$(realpath "$3")}
-zip=$build/qirodemo-windows-x64.zip
+# The zip's name, with the version, from the build's release.env.
+source "$build/release.env"
+zip=$build/$QIRO_RELEASE_WINDOWS_ZIP
 shots=$build/wine-shots
 mkdir -p "$shots"
 source "$(dirname "$0")/../xvfb.sh"
