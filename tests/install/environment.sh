@@ -6,7 +6,7 @@
 #   environment.sh BUILD SOURCE
 # checks the installed `qirodemo` command (BUILD installed into a temporary
 # prefix) and ./run of SOURCE (copied beside stand-ins for what it calls
-# before it starts the program).
+# before it starts the launcher, its install staging that same prefix).
 set -uo pipefail
 build=$1 source_dir=$2
 source "$(dirname "$0")/../xvfb.sh"
@@ -22,13 +22,18 @@ cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
 [ -x "$work/prefix/libexec/qirodemo/qirodemo" ] || die "no program at libexec/qirodemo/qirodemo"
 stand_in "$work/prefix/libexec/qirodemo/qirodemo"
 
-# ./run, with its dependency check and its build as stand-ins that do nothing.
+# ./run, with its dependency check and its build as stand-ins that do
+# nothing, and its install (cmake --install BUILD --prefix DIR) copying the
+# prefix above.
 mkdir -p "$work/source/tools" "$work/bin"
 cp "$source_dir/run" "$work/source/run"
 printf '#!/bin/sh\nexit 0\n' >"$work/source/tools/install-deps"
-printf '#!/bin/sh\nexit 0\n' >"$work/bin/cmake"
+cat >"$work/bin/cmake" <<STAND_IN
+#!/bin/sh
+[ "\$1" = --install ] || exit 0
+mkdir -p "\$4" && cp -R "$work/prefix/." "\$4"
+STAND_IN
 chmod +x "$work/source/tools/install-deps" "$work/bin/cmake"
-stand_in "$work/source/build/run/qirodemo"
 
 launchers=("$work/prefix/bin/qirodemo" "$work/source/run")
 # variable, the launchers' value, a value a user might set
