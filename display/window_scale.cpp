@@ -153,12 +153,19 @@ bool window_scale_open(int32_t width, int32_t height, uint32_t flags, bool fulls
     return opened;
 }
 
-SDL_Surface* window_scale_picture(int32_t width, int32_t height)
+namespace {
+
+// A width x height surface in the Image's layout for the presents to draw
+// into; the caller frees it (SDL_FreeSurface). Null when memory runs out.
+SDL_Surface* new_picture(int32_t width, int32_t height)
 {
     return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, RMASK, GMASK, BMASK, 0);
 }
 
-void window_scale_show(SDL_Surface* picture)
+// Enlarges the picture into the window opened last and makes it visible.
+// Does nothing without a window, or for a picture of another size than the
+// window was opened for.
+void show_enlarged(SDL_Surface* picture)
 {
     SDL_Surface* window = SDL_GetVideoSurface();
     if (window == nullptr || picture == nullptr || picture == window ||
@@ -192,8 +199,6 @@ void window_scale_show(SDL_Surface* picture)
     whole_window_due = false;
 }
 
-namespace {
-
 // The mode last set: its picture, whether it is enlarged, by which opener,
 // and whether in fullscreen.
 struct Mode {
@@ -221,13 +226,13 @@ SDL_Surface* window_scale_set_mode(int32_t width, int32_t height, uint32_t flags
         mode.open = nullptr;
         return nullptr;
     }
-    return window_scale_picture(width, height);
+    return new_picture(width, height);
 }
 
 void window_scale_present(SDL_Surface* surface, bool double_buffered)
 {
     if (mode.open != nullptr) {
-        window_scale_show(surface);
+        show_enlarged(surface);
     } else if (double_buffered) {
         SDL_Flip(surface);
     } else {

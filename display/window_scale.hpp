@@ -28,13 +28,6 @@ int32_t window_scale_factor(int32_t width, int32_t height, int32_t room_width, i
 // keeps its caption. False when SDL cannot open it (there is then no window).
 bool window_scale_open(int32_t width, int32_t height, uint32_t flags, bool fullscreen,
                        WindowScaleArea screen, WindowScaleArea room);
-// A width x height surface in the Image's layout for the presents to draw
-// into; the caller frees it (SDL_FreeSurface). Null when memory runs out.
-SDL_Surface* window_scale_picture(int32_t width, int32_t height);
-// Enlarges the picture into the window opened last and makes it visible.
-// Does nothing without a window, or for a picture of another size than the
-// window was opened for.
-void window_scale_show(SDL_Surface* picture);
 
 // The platform's opening of its window for a width x height picture with the
 // SDL_SetVideoMode flags, in fullscreen or not: window_scale_open with the
