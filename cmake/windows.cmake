@@ -34,4 +34,11 @@ target_link_libraries(PkgConfig::SDL INTERFACE ${QIRO_SDL_PREFIX}/lib/libSDL.dll
 # library's full path, which -static leaves as it is.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
+# The same source makes the same qirodemo.exe wherever and whenever it is
+# built: source paths are written relative to the source folder, and the
+# linker writes no time stamp into the header (tools/windows-sdl builds
+# SDL.dll the same way).
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+add_link_options(-Wl,--no-insert-timestamp)
+
 enable_testing()
