@@ -118,10 +118,13 @@ std::vector<std::string> ffmpeg_arguments(const std::string& program, const Capt
         case CAPTURE_WEBM:
             // The encoder's real-time mode at its fastest setting, rows in
             // parallel: a whole cycle encodes faster than it plays on two cores.
+            // Its threads are fixed, not one per core: the coded frames of one
+            // thread differ from those of several, which agree among
+            // themselves, so the file is the same on any machine.
             codec = {"-c:v",      "libvpx-vp9", "-pix_fmt", "yuv420p", "-deadline", "realtime",
-                     "-cpu-used", "8",          "-row-mt",  "1",       "-crf",      "32",
-                     "-b:v",      "0",          "-c:a",     "libopus", "-b:a",      "128k",
-                     "-ar",       "48000",      "-f",       "webm"};
+                     "-cpu-used", "8",          "-row-mt",  "1",       "-threads",  "2",
+                     "-crf",      "32",         "-b:v",     "0",       "-c:a",      "libopus",
+                     "-b:a",      "128k",       "-ar",      "48000",   "-f",        "webm"};
             break;
         case CAPTURE_MP4:
             codec = {"-c:v",      "libx264",    "-preset", "veryfast", "-crf", "18",
@@ -134,6 +137,11 @@ std::vector<std::string> ffmpeg_arguments(const std::string& program, const Capt
             break;
     }
     args.insert(args.end(), codec.begin(), codec.end());
+    // The same frames make the same file, byte for byte: no encoder or muxer
+    // version, date or random id in the headers, no metadata carried over.
+    const std::vector<std::string> exact = {"-fflags",  "+bitexact", "-flags:v",      "+bitexact",
+                                            "-flags:a", "+bitexact", "-map_metadata", "-1"};
+    args.insert(args.end(), exact.begin(), exact.end());
     args.push_back(target);
     return args;
 }
@@ -142,6 +150,19 @@ struct Encoder {
     pid_t pid = -1;
     int video = -1;  // write ends, non-blocking
     int sound = -1;
+    int errors = -1;     // read end of ffmpeg's standard error, non-blocking
+    std::string said;    // what ffmpeg wrote there
+    std::string target;  // the file ffmpeg writes, watched for growth
+    off_t target_size = 0;
+    // The last time ffmpeg showed it was at work: took bytes from a pipe or
+    // made its file larger.
+    std::chrono::steady_clock::time_point last_work;
+    // Set once ffmpeg has ended (pid then -1) and its wait status taken.
+    bool ended = false;
+    int status = 0;
+    // Why the capture gave up on ffmpeg while it was still running ("" when
+    // it did not): it stalled, or it reported an error and stopped working.
+    std::string failure;
     // Sound not yet taken by ffmpeg. It is small (1470 bytes a frame) and
     // never waited for: ffmpeg reads its picture input for a while before it
     // opens the sound input, and the pictures must not stall behind it.
@@ -157,15 +178,21 @@ struct Encoder {
 };
 
 // Starts ffmpeg with the picture pipe as its fd 3 and the sound pipe as fd 4;
-// its standard input is /dev/null, its standard output and error are ours.
+// its standard input is /dev/null, its standard output is ours, and its
+// standard error a third pipe, read by the capture, which names ffmpeg's
+// error in its own one line when ffmpeg fails.
 bool encoder_start(Encoder* encoder, const std::vector<std::string>& args)
 {
-    int video[2], sound[2];
+    int video[2], sound[2], errors[2];
     if (pipe2(video, O_CLOEXEC) != 0)
         return fail(std::string("cannot make a pipe: ") + std::strerror(errno));
     if (pipe2(sound, O_CLOEXEC) != 0) {
         close(video[0]);
         close(video[1]);
+        return fail(std::string("cannot make a pipe: ") + std::strerror(errno));
+    }
+    if (pipe2(errors, O_CLOEXEC) != 0) {
+        for (int fd : {video[0], video[1], sound[0], sound[1]}) close(fd);
         return fail(std::string("cannot make a pipe: ") + std::strerror(errno));
     }
     std::vector<char*> argv;
@@ -179,8 +206,8 @@ bool encoder_start(Encoder* encoder, const std::vector<std::string>& args)
         const int v = fcntl(video[0], F_DUPFD, 10);
         const int s = fcntl(sound[0], F_DUPFD, 10);
         const int null_in = open("/dev/null", O_RDONLY);
-        if (v < 0 || s < 0 || null_in < 0 || dup2(v, 3) < 0 || dup2(s, 4) < 0 ||
-            dup2(null_in, 0) < 0)
+        if (v < 0 || s < 0 || null_in < 0 || dup2(errors[1], 2) < 0 || dup2(v, 3) < 0 ||
+            dup2(s, 4) < 0 || dup2(null_in, 0) < 0)
             _exit(127);
         close(v);
         close(s);
@@ -190,9 +217,11 @@ bool encoder_start(Encoder* encoder, const std::vector<std::string>& args)
     }
     close(video[0]);
     close(sound[0]);
+    close(errors[1]);
     if (pid < 0) {
         close(video[1]);
         close(sound[1]);
+        close(errors[0]);
         return fail(std::string("cannot start ffmpeg: ") + std::strerror(errno));
     }
     // Deeper pipes let ffmpeg's two readers drift apart without a stall.
@@ -200,9 +229,12 @@ bool encoder_start(Encoder* encoder, const std::vector<std::string>& args)
     fcntl(sound[1], F_SETPIPE_SZ, 1 << 20);
     fcntl(video[1], F_SETFL, fcntl(video[1], F_GETFL) | O_NONBLOCK);
     fcntl(sound[1], F_SETFL, fcntl(sound[1], F_GETFL) | O_NONBLOCK);
+    fcntl(errors[0], F_SETFL, fcntl(errors[0], F_GETFL) | O_NONBLOCK);
     encoder->pid = pid;
     encoder->video = video[1];
     encoder->sound = sound[1];
+    encoder->errors = errors[0];
+    encoder->last_work = std::chrono::steady_clock::now();
     return true;
 }
 
@@ -215,14 +247,95 @@ void on_signal(int)
 
 // Writes what the pipe takes of a backlog without waiting; false when the
 // pipe broke (EPIPE: ffmpeg is gone).
-bool write_some(int fd, const std::vector<uint8_t>& bytes, size_t* sent)
+bool write_some(Encoder* encoder, int fd, const std::vector<uint8_t>& bytes, size_t* sent)
 {
     while (*sent < bytes.size()) {
         const ssize_t written = write(fd, bytes.data() + *sent, bytes.size() - *sent);
         if (written < 0) return errno == EAGAIN || errno == EINTR;
         *sent += size_t(written);
+        encoder->last_work = std::chrono::steady_clock::now();
     }
     return true;
+}
+
+// How long ffmpeg may take nothing and write nothing before the capture gives
+// up on it: ENCODER_STALL_LIMIT on the whole, ENCODER_ERROR_LIMIT once it has
+// reported an error (ffmpeg can hang after a failed write, with its inputs
+// open and its reading threads waiting on each other).
+constexpr auto ENCODER_STALL_LIMIT = std::chrono::seconds(10);
+constexpr auto ENCODER_ERROR_LIMIT = std::chrono::seconds(2);
+// How often the capture looks at ffmpeg while it waits for it.
+constexpr int ENCODER_WATCH_MS = 100;
+
+// Reads whatever ffmpeg has written on its standard error (kept up to a
+// bound: only its first lines are ever shown).
+void read_errors(Encoder* encoder)
+{
+    if (encoder->errors < 0) return;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(encoder->errors, buffer, sizeof buffer);
+        if (n > 0) {
+            if (encoder->said.size() < 65536) encoder->said.append(buffer, size_t(n));
+            continue;
+        }
+        if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            close(encoder->errors);
+            encoder->errors = -1;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return;
+    }
+}
+
+// Looks at ffmpeg between two waits: takes its standard error, notes whether
+// its file grew and whether it ended. False when it ended or the capture gave
+// up on it (failure says why); true while it is at work or may still be.
+bool encoder_watch(Encoder* encoder)
+{
+    read_errors(encoder);
+    const auto now = std::chrono::steady_clock::now();
+    struct stat st {};
+    if (!encoder->target.empty() && stat(encoder->target.c_str(), &st) == 0 &&
+        st.st_size != encoder->target_size) {
+        encoder->target_size = st.st_size;
+        encoder->last_work = now;
+    }
+    if (encoder->pid > 0) {
+        int status = 0;
+        pid_t done;
+        while ((done = waitpid(encoder->pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+        }
+        if (done == encoder->pid) {
+            encoder->pid = -1;
+            encoder->ended = true;
+            encoder->status = status;
+        }
+    }
+    if (encoder->ended) return false;
+    const auto idle = now - encoder->last_work;
+    if (!encoder->said.empty() && idle > ENCODER_ERROR_LIMIT) {
+        encoder->failure = "stuck after an error";
+        return false;
+    }
+    if (idle > ENCODER_STALL_LIMIT) {
+        encoder->failure = "stalled: it took nothing and wrote nothing for " +
+                           std::to_string(ENCODER_STALL_LIMIT.count()) + " s";
+        return false;
+    }
+    return true;
+}
+
+// Waits up to ENCODER_WATCH_MS for one of the pipes in fds (or ffmpeg's
+// standard error), then watches ffmpeg. False as for encoder_watch.
+bool encoder_wait(Encoder* encoder, pollfd* fds, nfds_t n)
+{
+    if (encoder->errors >= 0) fds[n++] = {encoder->errors, POLLIN, 0};
+    if (poll(fds, n, ENCODER_WATCH_MS) < 0 && errno != EINTR) {
+        encoder->failure = std::string("cannot wait for it: ") + std::strerror(errno);
+        return false;
+    }
+    return encoder_watch(encoder);
 }
 
 // Writes from both backlogs whatever the pipes take, waiting while more than
@@ -232,14 +345,15 @@ bool write_some(int fd, const std::vector<uint8_t>& bytes, size_t* sent)
 bool encoder_pump(Encoder* encoder, size_t limit)
 {
     for (;;) {
-        if (!write_some(encoder->sound, encoder->sound_backlog, &encoder->sound_sent)) return false;
+        if (!write_some(encoder, encoder->sound, encoder->sound_backlog, &encoder->sound_sent))
+            return false;
         if (encoder->sound_sent == encoder->sound_backlog.size()) {
             encoder->sound_backlog.clear();
             encoder->sound_sent = 0;
         }
         while (!encoder->video_backlog.empty()) {
             std::vector<uint8_t>& head = encoder->video_backlog.front();
-            if (!write_some(encoder->video, head, &encoder->video_sent)) return false;
+            if (!write_some(encoder, encoder->video, head, &encoder->video_sent)) return false;
             if (encoder->video_sent < head.size()) break;
             encoder->spare.push_back(std::move(head));
             encoder->video_backlog.pop_front();
@@ -250,11 +364,11 @@ bool encoder_pump(Encoder* encoder, size_t limit)
             encoder->video < 0 ? sound_waiting : encoder->video_backlog.size() > limit;
         if (!must_wait) return true;
         if (interrupted) return false;
-        pollfd fds[2];
+        pollfd fds[3];
         nfds_t n = 0;
         if (!encoder->video_backlog.empty()) fds[n++] = {encoder->video, POLLOUT, 0};
         if (sound_waiting) fds[n++] = {encoder->sound, POLLOUT, 0};
-        if (poll(fds, n, -1) < 0 && errno != EINTR) return false;
+        if (!encoder_wait(encoder, fds, n)) return false;
     }
 }
 
@@ -282,10 +396,13 @@ bool encoder_send(Encoder* encoder, std::vector<uint8_t>&& picture, const uint8_
 }
 
 // Ends the pictures, writes the rest of the sound and ends it, so that ffmpeg
-// sees the end of both inputs, and waits for ffmpeg. Returns its wait status.
-int encoder_finish(Encoder* encoder)
+// sees the end of both inputs, and waits for ffmpeg to end, watching it as
+// while it ran: ffmpeg stalled or stuck after an error is killed, and so is
+// an ffmpeg abandoned (its file is thrown away). Returns its wait status.
+int encoder_finish(Encoder* encoder, bool abandon)
 {
-    if (encoder->video >= 0 && !interrupted && encoder_pump(encoder, 0)) {
+    bool working = !abandon && encoder->failure.empty() && !encoder->ended;
+    if (encoder->video >= 0 && !interrupted && working && encoder_pump(encoder, 0)) {
         close(encoder->video);
         encoder->video = -1;
         encoder_pump(encoder, 0);
@@ -294,11 +411,32 @@ int encoder_finish(Encoder* encoder)
     encoder->video = -1;
     if (encoder->sound >= 0) close(encoder->sound);
     encoder->sound = -1;
-    int status = 0;
-    while (encoder->pid > 0 && waitpid(encoder->pid, &status, 0) < 0 && errno == EINTR) {
+    working = !abandon && encoder->failure.empty() && !encoder->ended;
+    if (working) encoder->last_work = std::chrono::steady_clock::now();
+    while (working && !interrupted) {
+        pollfd fds[1];
+        working = encoder_wait(encoder, fds, 0);
     }
-    encoder->pid = -1;
-    return status;
+    if (encoder->pid > 0) {
+        // Given up on, or interrupted: ffmpeg's file is thrown away anyway.
+        kill(encoder->pid, SIGKILL);
+        int status = 0;
+        while (waitpid(encoder->pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        encoder->pid = -1;
+        encoder->ended = true;
+        encoder->status = status;
+    }
+    // The rest of what ffmpeg said, up to the end of the pipe (which its end
+    // brings, unless something it started holds the pipe: then a second).
+    for (int i = 0; i < 1000 / ENCODER_WATCH_MS && encoder->errors >= 0; ++i) {
+        pollfd fd = {encoder->errors, POLLIN, 0};
+        poll(&fd, 1, ENCODER_WATCH_MS);
+        read_errors(encoder);
+    }
+    if (encoder->errors >= 0) close(encoder->errors);
+    encoder->errors = -1;
+    return encoder->status;
 }
 
 // ---- The run ------------------------------------------------------------------
@@ -319,12 +457,27 @@ struct Run {
 // Stops ffmpeg and removes its temporary file, if any is left.
 void remove_partial(Run* run)
 {
-    if (run->encoder.pid > 0) {
-        kill(run->encoder.pid, SIGTERM);
-        encoder_finish(&run->encoder);
-    }
+    if (run->encoder.pid > 0) encoder_finish(&run->encoder, true);
     if (!run->partial.empty()) unlink(run->partial.c_str());
     run->partial.clear();
+}
+
+// The first line ffmpeg wrote on its standard error, without the
+// "[component @ 0x...] " it may begin with: the error that made it fail.
+std::string first_error(const std::string& said)
+{
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(said.find('\n', start), said.size());
+        std::string line = said.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.size() > 1 && line[0] == '[') {
+            const size_t close = line.find("] ");
+            if (close != std::string::npos) line.erase(0, close + 2);
+        }
+        if (!line.empty() || end >= said.size()) return line;
+        start = end + 1;
+    }
 }
 
 // The run under way, for the one way out that passes no context: a ball
@@ -416,6 +569,7 @@ int capture_run(Run& r, const std::string& ffmpeg)
     sigaction(SIGHUP, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    r.encoder.target = r.partial;
     if (!encoder_start(&r.encoder, ffmpeg_arguments(ffmpeg, r.capture, r.partial))) {
         remove_partial(&r);
         return 1;
@@ -435,28 +589,35 @@ int capture_run(Run& r, const std::string& ffmpeg)
     // file is thrown away, and it would report the picture they end in the
     // middle of as a decoding error (or, when the terminal's signal reached
     // it too, a second signal as failed writes).
-    if (interrupted && r.encoder.pid > 0) kill(r.encoder.pid, SIGKILL);
-    const int status = encoder_finish(&r.encoder);
+    const int status = encoder_finish(&r.encoder, interrupted);
     if (interrupted) {
         remove_partial(&r);
         fail("interrupted after " + std::to_string(r.done) + " frames; " + output + " not written");
         return 1;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::string how;
+    if (!r.encoder.failure.empty())
+        how = r.encoder.failure;
+    else if (WIFSIGNALED(status))
+        how = "signal " + std::to_string(WTERMSIG(status)) + ", " + strsignal(WTERMSIG(status));
+    else if (WEXITSTATUS(status) != 0)
+        how = "exit status " + std::to_string(WEXITSTATUS(status)) +
+              (WEXITSTATUS(status) == 127 ? ", could not run it" : "");
+    const std::string said = first_error(r.encoder.said);
+    const std::string after =
+        " after " + std::to_string(r.done) + " frames" + (said.empty() ? "" : ": " + said);
+    if (!how.empty()) {
         remove_partial(&r);
-        std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
-                                            : "signal " + std::to_string(WTERMSIG(status));
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 127) how += ", could not run it";
-        fail("ffmpeg failed (" + how + ") after " + std::to_string(r.done) + " frames; " + output +
-             " not written");
+        fail("ffmpeg failed (" + how + ")" + after + "; " + output + " not written");
         return 1;
     }
     if (r.broken || r.done < r.capture.frames) {
         remove_partial(&r);
-        fail("ffmpeg stopped reading after " + std::to_string(r.done) + " frames; " + output +
-             " not written");
+        fail("ffmpeg stopped reading" + after + "; " + output + " not written");
         return 1;
     }
+    // A clean run prints nothing here; anything ffmpeg said is passed on.
+    std::fputs(r.encoder.said.c_str(), stderr);
     if (rename(r.partial.c_str(), output.c_str()) != 0) {
         const int error = errno;
         remove_partial(&r);

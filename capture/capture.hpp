@@ -65,5 +65,10 @@ void capture_pull_sound(uint8_t* bytes);
 // The whole program: returns the process exit status. 0 after writing the
 // file; 2 for bad input (arguments, a missing data file, an OUTPUT that
 // cannot be written, no ffmpeg); 1 when ffmpeg fails or the capture is
-// interrupted. No file is left behind on failure.
+// interrupted. No file is left behind on failure. ffmpeg's failures end the
+// capture within seconds, with one line naming the cause (ffmpeg's own first
+// error line, when it wrote one): it ended or stopped reading, it was killed,
+// it stopped working after an error (as after a write to a full disk, when it
+// waits for ever with its inputs open), or it stalled, taking no input and
+// writing nothing for 10 s.
 int capture_main(int argc, char** argv);

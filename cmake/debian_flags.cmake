@@ -17,6 +17,14 @@ if(QIRO_DEBIAN_FLAGS)
       message(FATAL_ERROR "dpkg-buildflags --get ${kind} failed")
     endif()
   endforeach()
+  # dpkg maps the folder it is run from (-ffile-prefix-map=$PWD=.), as
+  # dpkg-buildpackage runs from the source's top. Here the map is the source
+  # folder's, from wherever CMake runs: the build's paths stay out of the
+  # programs, so the package is the same bytes from any folder.
+  foreach(kind CFLAGS CXXFLAGS)
+    string(REGEX REPLACE "-ffile-prefix-map=[^ ]*" "" debian_${kind} "${debian_${kind}}")
+    string(APPEND debian_${kind} " -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
+  endforeach()
   string(STRIP "${CMAKE_C_FLAGS} ${debian_CPPFLAGS} ${debian_CFLAGS}" CMAKE_C_FLAGS)
   string(STRIP "${CMAKE_CXX_FLAGS} ${debian_CPPFLAGS} ${debian_CXXFLAGS}" CMAKE_CXX_FLAGS)
   string(STRIP "${CMAKE_EXE_LINKER_FLAGS} ${debian_LDFLAGS}" CMAKE_EXE_LINKER_FLAGS)

@@ -25,13 +25,26 @@ set(QIRO_BENCH OFF)
 # compiler flags rename main to SDL_main for its SDLmain library, which would
 # send standard output and error into files: the program keeps its own main,
 # and SDL finds the program's instance by itself.
+# The import library is linked from a copy in the build folder, named
+# relative to it: the linker orders the import tables by the libraries'
+# paths, so SDL's own path (before or after /usr/x86_64-w64-mingw32/lib)
+# would change the program's bytes with the folder it is built in.
 add_library(PkgConfig::SDL INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SDL INTERFACE ${QIRO_SDL_PREFIX}/include/SDL)
-target_link_libraries(PkgConfig::SDL INTERFACE ${QIRO_SDL_PREFIX}/lib/libSDL.dll.a)
+file(COPY_FILE ${QIRO_SDL_PREFIX}/lib/libSDL.dll.a ${CMAKE_BINARY_DIR}/libSDL.dll.a
+     ONLY_IF_DIFFERENT)
+target_link_libraries(PkgConfig::SDL INTERFACE ${CMAKE_BINARY_DIR}/libSDL.dll.a)
 
 # The C and C++ runtimes and winpthread linked in, so that SDL.dll is the
 # program's only library beside the system's. SDL comes by its import
 # library's full path, which -static leaves as it is.
 add_link_options(-static -static-libgcc -static-libstdc++)
+
+# The same source makes the same qirodemo.exe wherever and whenever it is
+# built: source paths are written relative to the source folder, and the
+# linker writes no time stamp into the header (tools/windows-sdl builds
+# SDL.dll the same way).
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+add_link_options(-Wl,--no-insert-timestamp)
 
 enable_testing()

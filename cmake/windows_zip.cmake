@@ -17,10 +17,9 @@ else()
   file(COPY_FILE ${SOURCE_DIR}/packaging/copyright ${stage}/LICENSE.txt)
 endif()
 file(COPY_FILE ${SOURCE_DIR}/packaging/windows-readme.txt ${stage}/README.txt)
-file(GLOB_RECURSE entries RELATIVE ${stage} ${stage}/*)
-list(SORT entries)
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip -- ${entries}
-                WORKING_DIRECTORY ${stage} RESULT_VARIABLE status)
+# The same files make the same zip (tools/pack-zip): entries in name order,
+# dated SOURCE_DATE_EPOCH, no owners, permissions 755 or 644.
+execute_process(COMMAND ${SOURCE_DIR}/tools/pack-zip ${ZIP} ${stage} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   file(REMOVE ${ZIP})
   message(FATAL_ERROR "could not pack ${ZIP}")

@@ -427,18 +427,22 @@ struct BadCase {
     int status;
     std::string message;  // the program's one line on standard error, DIR as above; '#' for digits
     bool from_scratch = false;  // run in the scratch folder, which has no gfx/ or snd/
-    bool fake_speaks = false;   // the stand-in ffmpeg's own line comes first
     std::string out = "";       // standard output
 };
 
 // A stand-in for ffmpeg that reads a little of the pictures, writes part of
-// its output file, says why it fails and exits with the status given.
+// its output file, then does what ending says (shell commands, one a line).
+std::string fake_ffmpeg(const std::string& ending)
+{
+    return "mkdir bin && printf '%s\\n' '#!/bin/sh' 'head -c 1000000 <&3 >/dev/null' "
+           "'for last; do :; done' 'echo half >\"$last\"' " +
+           ending + " >bin/ffmpeg && chmod +x bin/ffmpeg";
+}
+// ... which says why it fails and exits with the status given.
 std::string fake_ffmpeg(int status)
 {
-    return "mkdir bin && printf '#!/bin/sh\\nhead -c 1000000 <&3 >/dev/null\\nfor last; do :; "
-           "done\\n"
-           "echo half >\"$last\"\\necho \"fake ffmpeg: giving up\" >&2\\nexit " +
-           std::to_string(status) + "\\n' >bin/ffmpeg && chmod +x bin/ffmpeg";
+    return fake_ffmpeg("'echo \"fake ffmpeg: giving up\" >&2' 'exit " + std::to_string(status) +
+                       "'");
 }
 
 const std::string usage = "usage: qirodemo-capture [--scale N] OUTPUT [FRAMES]";
@@ -469,8 +473,7 @@ TEST_P(CaptureBadInput, one_line_a_status_and_no_file_left)
     const Result r = run(command, scratch);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
-    const std::string expected =
-        (c.fake_speaks ? "fake ffmpeg: giving up\n" : "") + with_dir(c.message) + "\n";
+    const std::string expected = with_dir(c.message) + "\n";
     EXPECT_TRUE(matches(r.err, expected)) << r.err;
     EXPECT_EQ(scratch.names(), before);
 }
@@ -508,21 +511,104 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"output_is_a_folder", "DIR/demo.webm 10", "mkdir demo.webm", "", 2,
                 "qirodemo-capture: cannot write DIR/demo.webm: Is a directory"},
         BadCase{"missing_data_file", "DIR/demo.webm 10", "", "", 2,
-                "qirodemo: gfx/font8.pbm: missing or not a readable PNM picture", true, false,
+                "qirodemo: gfx/font8.pbm: missing or not a readable PNM picture", true,
                 "IMG error\n"},  // the picture reader's own report
         BadCase{"no_ffmpeg", "DIR/demo.webm 10", "mkdir bin", "PATH=DIR/bin", 2,
                 "qirodemo-capture: ffmpeg not found; install the Debian package ffmpeg (apt-get "
                 "install ffmpeg)"},
+        // However ffmpeg fails, the capture ends within seconds with one line
+        // naming the cause (ffmpeg's own first line of error, when it wrote one).
         BadCase{"ffmpeg_fails", "DIR/demo.webm 100", fake_ffmpeg(1), "PATH=DIR/bin:/usr/bin:/bin",
                 1,
-                "qirodemo-capture: ffmpeg failed (exit status 1) after # frames; DIR/demo.webm not "
-                "written",
-                false, true},
-        BadCase{
-            "ffmpeg_stops_reading", "DIR/demo.webm 100", fake_ffmpeg(0),
-            "PATH=DIR/bin:/usr/bin:/bin", 1,
-            "qirodemo-capture: ffmpeg stopped reading after # frames; DIR/demo.webm not written",
-            false, true}),
+                "qirodemo-capture: ffmpeg failed (exit status 1) after # frames: fake ffmpeg: "
+                "giving up; DIR/demo.webm not written"},
+        BadCase{"ffmpeg_stops_reading", "DIR/demo.webm 100", fake_ffmpeg(0),
+                "PATH=DIR/bin:/usr/bin:/bin", 1,
+                "qirodemo-capture: ffmpeg stopped reading after # frames: fake ffmpeg: giving up; "
+                "DIR/demo.webm not written"},
+        BadCase{"ffmpeg_killed", "DIR/demo.webm 100", fake_ffmpeg("'kill -XFSZ $$'"),
+                "PATH=DIR/bin:/usr/bin:/bin", 1,
+                "qirodemo-capture: ffmpeg failed (signal #, File size limit exceeded) after # "
+                "frames; DIR/demo.webm not written"},
+        // ffmpeg after a failed write on a full disk: it says so, then waits
+        // for ever with its inputs open.
+        BadCase{"ffmpeg_stuck_after_an_error", "DIR/demo.webm 100",
+                fake_ffmpeg("'echo \"[matroska @ 0x5581] av_interleaved_write_frame(): No space "
+                            "left on device\" >&2' 'exec sleep 600'"),
+                "PATH=DIR/bin:/usr/bin:/bin", 1,
+                "qirodemo-capture: ffmpeg failed (stuck after an error) after # frames: "
+                "av_interleaved_write_frame(): No space left on device; DIR/demo.webm not "
+                "written"},
+        BadCase{"ffmpeg_stalls", "DIR/demo.webm 100", fake_ffmpeg("'exec sleep 600'"),
+                "PATH=DIR/bin:/usr/bin:/bin", 1,
+                "qirodemo-capture: ffmpeg failed (stalled: it took nothing and wrote nothing for "
+                "# s) after # frames; DIR/demo.webm not written"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A full disk ----------------------------------------------------------------
+
+struct FullCase {
+    const char* name;
+    // The shell command that runs PROGRAM (the capture, its arguments after
+    // it) with its output in the folder DISK, and lists what is left there
+    // into LEFT; status 77 when the small file system cannot be had here.
+    const char* command;
+    const char* cause;  // what the one line must name
+};
+
+void PrintTo(const FullCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CaptureFull : public ::testing::TestWithParam<FullCase> {};
+
+// The real ffmpeg writing into a file system that fills up after some
+// frames of many: the capture ends (it does not wait for ever on an ffmpeg
+// stuck after the failed write), with status 1, one line naming the cause,
+// and nothing left where the file was to be.
+TEST_P(CaptureFull, ends_with_one_line_naming_the_cause_and_no_file)
+{
+    const FullCase& c = GetParam();
+    Folder scratch;
+    const fs::path disk = scratch.path / "disk", left = scratch.path / "left";
+    fs::create_directory(disk);
+    std::string command = c.command;
+    auto replace = [&](const std::string& name, const std::string& value) {
+        for (size_t at; (at = command.find(name)) != std::string::npos;)
+            command.replace(at, name.size(), value);
+    };
+    replace("PROGRAM", program + " --scale 1 " + (disk / "demo.mkv").string() + " 3000");
+    replace("DISK", disk.string());
+    replace("LEFT", left.string());
+    // A capture that hangs is killed after two minutes: the test then fails.
+    const Result r = run("timeout -s KILL 120 sh -c '" + command + "'", scratch);
+    if (r.status == 77) GTEST_SKIP() << "no small file system here: " << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    const std::string end = "; " + (disk / "demo.mkv").string() + " not written\n";
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("qirodemo-capture: ffmpeg failed (", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.size() > end.size() &&
+                r.err.compare(r.err.size() - end.size(), end.size(), end) == 0)
+        << r.err;
+    EXPECT_EQ(read_file(left), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaptureFull,
+    ::testing::Values(
+        // A 1 MB file size limit, which ffmpeg meets as the signal SIGXFSZ.
+        FullCase{"file_size_limit", "ulimit -f 1024 && PROGRAM; s=$?; ls -A DISK >LEFT; exit $s",
+                 "File size limit exceeded"},
+        // A 2 MB tmpfs in a mount namespace of its own (a user namespace too,
+        // when not run as root), on which ffmpeg's writes fail with ENOSPC.
+        FullCase{"full_tmpfs",
+                 "if [ $(id -u) = 0 ]; then u=; else u=-r; fi; unshare $u -m true || exit 77; "
+                 "unshare $u -m sh -c \"mount -t tmpfs -o size=2m qiro DISK || exit 77; PROGRAM; "
+                 "s=\\$?; ls -A DISK >LEFT; exit \\$s\"",
+                 "No space left on device"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Interrupted ----------------------------------------------------------------

@@ -11,6 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 die() { echo "FAIL: $*" >&2; exit 1; }
 export GIT_CEILING_DIRECTORIES=$work
+unset SOURCE_DATE_EPOCH
 
 # expect CASE STATUS PATTERN [ARGS...]: runs the scratch tools/release with
 # ARGS, expecting STATUS, PATTERN in its standard error, nothing on standard
@@ -30,6 +31,12 @@ repo=$work/plain
 mkdir -p "$repo/tools" && cp "$script" "$repo/tools/release"
 expect "outside a git checkout" 2 "refused: not a git checkout"
 
+# An unpacked source archive is rebuilt with its commit time, which git
+# archive writes into packaging/source-date-epoch; without it, no dates.
+mkdir -p "$repo/packaging" && printf '$Format:%%ct$\n' >"$repo/packaging/source-date-epoch"
+expect "rebuilt without a commit time" 2 "refused: no commit time" --rebuild
+expect "rebuilt and verified at once" 64 "usage: ./run release" --rebuild --verify
+
 repo=$work/repo
 mkdir -p "$repo/tools" && cp "$script" "$repo/tools/release"
 printf 'project(qirodemo VERSION 1.2.3 LANGUAGES C CXX)\n' >"$repo/CMakeLists.txt"
@@ -43,4 +50,4 @@ grep -q "refused: the tree has uncommitted changes" "$work/stderr" && grep -q --
 git -C "$repo" checkout -q CMakeLists.txt
 touch "$repo/new file"
 expect "an untracked file" 2 '^  ?? "new file"$'
-echo "ok: refused outside git, with a changed or an untracked file, and an unknown argument"
+echo "ok: refused outside git, a rebuild without a commit time, with a changed or an untracked file, and an unknown argument"
