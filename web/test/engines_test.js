@@ -9,15 +9,19 @@
 // The demo starts from the start button; every part is reached by Space; a
 // held Space (with the keyboard's repeats) moves on by exactly one part; the
 // sound context runs; Escape leads to the end screen; the picture is a whole
-// number of device pixels per demo pixel; no error on the page. Prints one
-// "ok:" line and exits 0, or "FAIL: ..." and exits 1.
+// number of device pixels per demo pixel; no error on the page. And what the
+// page does alike in each: the screen kept on while the demo plays and let
+// go at the end, keys by their place (another layout's letters, a digit let
+// go after Shift), the sound stopped by the system asking for a click that
+// brings it back. Prints one "ok:" line and exits 0, or "FAIL: ..." and
+// exits 1.
 "use strict";
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const net = require("net");
 const { spawn } = require("child_process");
-const { serve, launch, sleep, until, Failure, check, accepts } = require("./harness.js");
+const { serve, launch, sleep, until, Failure, check, accepts, fakeWakeLock, KEY_CODES } = require("./harness.js");
 
 const [engine, site, shotcheck, shots] = process.argv.slice(2);
 if (!shots || !["chromium", "firefox", "webkit"].includes(engine)) {
@@ -178,6 +182,38 @@ async function webkitDriver(url) {
   }
 }
 
+// Run in the page before the start: logs the key events the page hands the
+// program (window.programKeys: [type, keyCode]) at the listeners SDL's layer
+// registers when the program starts.
+function watchProgramKeysNow() {
+  window.programKeys = [];
+  const target = Module.keyboardListeningElement;
+  const add = target.addEventListener;
+  target.addEventListener = (type, listener) => add(type, (event) => {
+    window.programKeys.push([type, event.keyCode]);
+    listener(event);
+  });
+}
+
+// Key events as another layout's keyboard sends them, dispatched in the page
+// (the drivers cannot choose a key's place apart from its character):
+// [name, [type, key, code, shift] in turn, the key codes the program gets
+// pressed].
+const LAYOUT_KEYS = [
+  ["Cyrillic щ (the o key)", [["keydown", "щ", "KeyO"], ["keyup", "щ", "KeyO"]], [KEY_CODES.o]],
+  ["French Shift+3, Shift let go first, then 3", [
+    ["keydown", "Shift", "ShiftLeft", true], ["keydown", "3", "Digit3", true], ["keyup", "Shift", "ShiftLeft"],
+    ["keyup", '"', "Digit3"], ["keydown", "3", "Digit3", true], ["keyup", "3", "Digit3", true],
+  ], [KEY_CODES["3"], KEY_CODES["3"]]],
+  ["French a (on the q key)", [["keydown", "a", "KeyQ"], ["keyup", "a", "KeyQ"]], []],
+];
+function sendKeys(events) {
+  for (const [type, key, code, shiftKey] of events) {
+    (document.activeElement || document.body).dispatchEvent(
+      new KeyboardEvent(type, { key, code, shiftKey: !!shiftKey, bubbles: true, cancelable: true }));
+  }
+}
+
 // True when the desktop checker accepts the canvas as the part KIND.
 async function showing(driver, kind) {
   const [width, height, data] = (await driver.evaluate(readCanvas)).split(" ");
@@ -227,8 +263,11 @@ async function press(driver, key) {
     check(picture.every(whole) && picture[0] >= 1 && Math.abs(picture[0] - picture[1]) < 0.02,
           `the picture is ${picture[0]} x ${picture[1]} device pixels per demo pixel at (${picture[2]}, ${picture[3]})`);
 
+    await driver.evaluate(fakeWakeLock);
+    await driver.evaluate(watchProgramKeysNow);
     await driver.click("#start");
     await until("presents", 20000, () => driver.evaluate(() => window.qiroFrames.length > 30));
+    check(await driver.evaluate(() => window.screenKeptOn()), "the screen is not kept on while the demo plays");
     await until("a running sound context", 5000, () => driver.evaluate(() =>
       window.qiroAudioContexts.length > 0 && window.qiroAudioContexts.every((context) => context.state === "running")))
       .catch(async () => {
@@ -256,11 +295,40 @@ async function press(driver, key) {
     await sleep(4000);
     check(await showing(driver, "scroller"), "a held Space did not move on by exactly one part, to the ball scroller");
 
+    // Keys by their place: each row's keys, then 6 twice (the balls back as
+    // they were), which must reach the program too.
+    for (const [name, events, codes] of LAYOUT_KEYS) {
+      const from = await driver.evaluate(() => window.programKeys.length);
+      await driver.evaluate(sendKeys, events);
+      await sleep(100);
+      for (let i = 0; i < 2; i++) await driver.evaluate(sendKeys, [["keydown", "6", "Digit6"], ["keyup", "6", "Digit6"]]);
+      const downs = await driver.evaluate((from) => window.programKeys.slice(from)
+        .filter(([type]) => type === "keydown").map(([, keyCode]) => keyCode), from);
+      const want = [...codes, KEY_CODES["6"], KEY_CODES["6"]];
+      check(JSON.stringify(downs) === JSON.stringify(want), `${name}: the program got key presses ${JSON.stringify(downs)}, not ${JSON.stringify(want)}`);
+    }
+
+    // The system stops the sound: one line asks for a click, which brings
+    // it back.
+    await driver.evaluate(() => window.qiroAudioContexts[0].suspend());
+    const soundLine = () => driver.evaluate(() => {
+      const line = document.getElementById("sound-line");
+      return line.hidden ? "" : line.textContent;
+    });
+    await until("a line asking for a click", 3000, soundLine);
+    await driver.click("#view");
+    await until("the sound back after a click", 5000, () => driver.evaluate(() =>
+      window.qiroAudioContexts.every((context) => context.state === "running")));
+    await until("the line gone", 2000, async () => (await soundLine()) === "");
+
     await press(driver, "Escape");
     await until("the page to say that the demo ended", 15000, async () => (await overlayText(driver)) === "The demo has ended.");
+    check(!(await driver.evaluate(() => window.screenKeptOn())), "the screen is still kept on at the end screen");
     const errors = await driver.evaluate(() => window.testErrors);
     check(errors.length === 0, `errors on the page: ${errors.join("; ")}`);
     console.log(`ok: ${engine}: the start button, every part by Space, a held Space one part on, a running sound context, ` +
+                `the screen kept on while playing and let go at the end, ${LAYOUT_KEYS.map(([name]) => name).join(", ")}, ` +
+                `the sound stopped by the system brought back by a click, ` +
                 `Escape to the end screen, ${Math.round(picture[0])} device pixels per demo pixel, no page error`);
   } catch (error) {
     console.log(`FAIL: ${engine}: ${error instanceof Failure ? error.message : error.stack}`);
