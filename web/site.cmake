@@ -31,8 +31,8 @@ target_link_options(qirodemo PRIVATE
   # WebAssembly SIMD (Chrome 91, Firefox 89, Safari 16.4), which the program
   # uses (with bulk memory, which they all have), and 'wasm-unsafe-eval'
   # (Chrome 97, Firefox 102, Safari 16), without which the policy forbids
-  # compiling it. support.js compiles a probe under the policy and names
-  # these versions.
+  # compiling it. support.js compiles and instantiates a probe under the
+  # policy and names these versions.
   -O3
   -sMIN_CHROME_VERSION=97 -sMIN_FIREFOX_VERSION=102 -sMIN_SAFARI_VERSION=160400)
 add_dependencies(qirodemo page)

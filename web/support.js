@@ -4,7 +4,7 @@
 // the page's content security policy must let the browser compile it (which
 // 'wasm-unsafe-eval' does only from Chrome 97, Firefox 102 and Safari 16 on:
 // before, such a policy forbids WebAssembly altogether). So the probe is
-// compiled here, under that same policy. Written for the oldest browsers,
+// compiled and instantiated here, under that same policy. Written for the oldest browsers,
 // which cannot read page.js, so that they can say so; a file of its own, as
 // the policy runs no inline script.
 (function () {
@@ -19,8 +19,10 @@
     } else {
       var probe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 5, 3, 1, 0, 1,
         10, 18, 1, 16, 0, 65, 0, 65, 0, 65, 0, 252, 11, 0, 65, 0, 253, 15, 26, 11]);
+      // (Some engines refuse under the policy to compile, WebKit only to
+      // instantiate.)
       if (!WebAssembly.validate(probe)) problem = "old";
-      else new WebAssembly.Module(probe);
+      else new WebAssembly.Instance(new WebAssembly.Module(probe), {});
     }
   } catch (error) {
     problem = "old";

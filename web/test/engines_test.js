@@ -76,6 +76,7 @@ async function puppeteerDriver(url) {
     // (A second key down of a pressed key is a repeat.)
     keyRepeat: (key) => page.keyboard.down(key),
     click: (selector) => page.click(selector),
+    goto: (address) => page.goto(address),
     close: () => browser.close(),
   };
 }
@@ -171,6 +172,7 @@ async function webkitDriver(url) {
         const element = await call("POST", `${at}/element`, { using: "css selector", value: selector });
         await call("POST", `${at}/element/${Object.values(element)[0]}/click`, {});
       },
+      goto: (address) => call("POST", `${at}/url`, { url: address }),
       close: async () => {
         await call("DELETE", at).catch(() => {});
         stop();
@@ -240,6 +242,20 @@ async function press(driver, key) {
   await driver.keyDown(key);
   await sleep(150);
   await driver.keyUp(key);
+}
+
+// The page under a policy without 'wasm-unsafe-eval', as a browser from
+// before it reads the page's: a folder with the page's own files, the
+// policy changed, and none of the program's, served on its own. Gives the
+// folder.
+function siteWithoutWasmPolicy() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "qiro-policy-"));
+  const page = fs.readFileSync(path.join(site, "index.html"), "utf8");
+  const changed = page.replace(" 'wasm-unsafe-eval'", "");
+  if (changed === page) throw new Error("index.html names no 'wasm-unsafe-eval'");
+  fs.writeFileSync(path.join(folder, "index.html"), changed);
+  for (const file of ["style.css", "support.js", "page.js"]) fs.copyFileSync(path.join(site, file), path.join(folder, file));
+  return folder;
 }
 
 (async () => {
@@ -326,9 +342,28 @@ async function press(driver, key) {
     check(!(await driver.evaluate(() => window.screenKeptOn())), "the screen is still kept on at the end screen");
     const errors = await driver.evaluate(() => window.testErrors);
     check(errors.length === 0, `errors on the page: ${errors.join("; ")}`);
+
+    // Under a policy that cannot compile WebAssembly: the "too old" line,
+    // and nothing of the program asked for.
+    const folder = siteWithoutWasmPolicy();
+    const policyServer = await serve(folder, 0);
+    const requested = [];
+    policyServer.on("request", (request) => requested.push(request.url));
+    try {
+      await driver.goto(`http://127.0.0.1:${policyServer.address().port}/`);
+      await sleep(1500);
+      const line = await overlayText(driver);
+      check(/^This browser is too old for the demo: it needs Chrome or Edge 97, Firefox 102 or Safari 16\.4/.test(line),
+            `under a policy without 'wasm-unsafe-eval' the page says "${line}"`);
+      const program = requested.filter((address) => /qirodemo\./.test(address));
+      check(program.length === 0, `under a policy without 'wasm-unsafe-eval' the page asked for ${program.join(", ")}`);
+    } finally {
+      policyServer.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
     console.log(`ok: ${engine}: the start button, every part by Space, a held Space one part on, a running sound context, ` +
                 `the screen kept on while playing and let go at the end, ${LAYOUT_KEYS.map(([name]) => name).join(", ")}, ` +
-                `the sound stopped by the system brought back by a click, ` +
+                `the sound stopped by the system brought back by a click, the "too old" line under a policy without 'wasm-unsafe-eval', ` +
                 `Escape to the end screen, ${Math.round(picture[0])} device pixels per demo pixel, no page error`);
   } catch (error) {
     console.log(`FAIL: ${engine}: ${error instanceof Failure ? error.message : error.stack}`);
