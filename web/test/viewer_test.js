@@ -669,6 +669,10 @@ async function withoutFullscreen(browser, url) {
   await page.touchscreen.tap(...flips);
   await sleep(120);
   await page.touchscreen.tap(...flips);
+  // Safari on an iPhone follows a double tap with a double click (Chromium's
+  // touch emulation sends none).
+  await page.evaluate(() => document.getElementById("screen").dispatchEvent(
+    new MouseEvent("dblclick", { bubbles: true, cancelable: true, detail: 2 })));
   await sleep(1000);
   const fills = await page.evaluate(() => window.fills);
   check(JSON.stringify(fills) === "[true]", `a double tap on the picture filled and left the window: ${JSON.stringify(fills)}`);
@@ -746,8 +750,10 @@ async function smallScreens(browser, url) {
       const overlay = document.getElementById("overlay");
       overlay.scrollTop = 0;
       return { scrollable: overlay.scrollHeight <= overlay.clientHeight + 1 || getComputedStyle(overlay).overflowY === "auto",
-               font: parseFloat(getComputedStyle(document.getElementById("warning")).fontSize) };
+               font: parseFloat(getComputedStyle(document.documentElement).fontSize) };
     });
+    // (The page's text is 15 pixels at the browser's usual 16.)
+    check(Math.abs(layout.font - 15 * fontSize / 16) < 0.1, `${name}: the page's text is ${layout.font} pixels, not larger with the browser's`);
     const overlay = await box("#overlay");
     const warning = await box("#warning");
     const side = await box("#side");
@@ -821,6 +827,16 @@ async function fullscreenKeys(browser, url) {
     if (lockable) {
       await until("Escape let go", 2000, () => page.evaluate(() => JSON.stringify(window.keyboardLocks) === '[["lock","Escape"],["unlock"]]'));
     }
+    // A double click on the picture: in and out.
+    const [x, y] = await page.evaluate(() => {
+      const box = document.getElementById("view").getBoundingClientRect();
+      return [box.left + box.width / 2, box.top + box.height / 2];
+    });
+    await page.mouse.click(x, y, { clickCount: 2 });
+    await until("fullscreen after a double click", 5000, () => page.evaluate(() => !!document.fullscreenElement));
+    await sleep(300);
+    await page.mouse.click(x, y, { clickCount: 2 });
+    await until("the end of fullscreen after a double click", 5000, () => page.evaluate(() => !document.fullscreenElement));
     // Fullscreen again: the demo's end leaves it.
     await altEnter();
     await until("fullscreen after Alt+Enter", 5000, () => page.evaluate(() => !!document.fullscreenElement));
@@ -829,7 +845,7 @@ async function fullscreenKeys(browser, url) {
     await until("the end of fullscreen at the end", 5000, () => page.evaluate(() => !document.fullscreenElement));
     await page.close();
   }
-  console.log("ok: fullscreen's keys: Alt+Enter in and out, Escape locked for the demo in fullscreen where the browser can, " +
+  console.log("ok: fullscreen's keys: Alt+Enter in and out (and a double click), Escape locked for the demo in fullscreen where the browser can, " +
               "the hint saying so where it cannot; the end leaves fullscreen");
 }
 
