@@ -29,8 +29,8 @@
   const calmMode = document.getElementById("calm-mode");
   const soundLine = document.getElementById("sound-line");
 
-  // The browser lacks what the program needs: the script before this one
-  // has said so, and nothing is fetched.
+  // The browser lacks what the program needs: support.js has said so, and
+  // nothing is fetched.
   if (window.qiroTooOld) {
     progress.hidden = true;
     return;
@@ -419,10 +419,9 @@
     again.focus();
   }
 
-  // The program, fetched here (as soon as the page runs, once support.js has
-  // found that the browser can run it: nothing is preloaded before) so that
-  // the progress bar can count its bytes; Emscripten's glue instantiates it
-  // through Module.instantiateWasm.
+  // The program, fetched here (support.js has preloaded it, once it found
+  // that the browser can run it) so that the progress bar can count its
+  // bytes; Emscripten's glue instantiates it through Module.instantiateWasm.
   const wasmBytes = Number(progress.dataset.wasmBytes) || 0;
   const wasm = (async () => {
     const response = await fetch("qirodemo.wasm");
