@@ -25,9 +25,12 @@
   const help = document.getElementById("help");
   const pad = document.getElementById("pad");
   const progress = document.getElementById("progress");
+  const calmChoice = document.getElementById("calm-choice");
+  const calmMode = document.getElementById("calm-mode");
+  const soundLine = document.getElementById("sound-line");
 
-  // The browser lacks what the program needs: the script before this one
-  // has said so, and nothing is fetched.
+  // The browser lacks what the program needs: support.js has said so, and
+  // nothing is fetched.
   if (window.qiroTooOld) {
     progress.hidden = true;
     return;
@@ -54,16 +57,31 @@
   const showWarning = () => document.documentElement.classList.toggle("calm", reducedMotion.matches);
   reducedMotion.addEventListener("change", showWarning);
   showWarning();
+  // The demo's calm mode (its key c: slower colour changes, less flashing),
+  // chosen on the start screen; chosen already for a viewer who asks for
+  // reduced motion.
+  calmMode.checked = reducedMotion.matches;
 
   // Element fullscreen where the browser has it; elsewhere (an iPhone's
   // Safari) a view that fills the browser's window.
   const canFullscreen = document.fullscreenEnabled !== false &&
     (typeof stage.requestFullscreen === "function" || typeof stage.webkitRequestFullscreen === "function");
+  // Where the browser can lock the keyboard, Escape stays the demo's in
+  // fullscreen (held, it leaves fullscreen, as the browser says); elsewhere
+  // the browser takes the first Escape to leave fullscreen.
+  const keyboardLock = !!(navigator.keyboard && typeof navigator.keyboard.lock === "function");
+  // Safari on an iPhone or iPad (which says it is a Mac, with a touch
+  // screen), not already started from the Home Screen.
+  const iOS = /iPhone|iPad|iPod/.test(navigator.userAgent) ||
+    (/Macintosh/.test(navigator.userAgent) && navigator.maxTouchPoints > 1);
+  const fromHomeScreen = navigator.standalone === true || matchMedia("(display-mode: standalone)").matches;
   if (canFullscreen) {
-    fullscreenHint.textContent = touchFirst ? "or double-tap the picture" : "or double-click the picture";
+    fullscreenHint.textContent = touchFirst ? "or double-tap the picture"
+      : "or double-click the picture, or Alt+Enter" +
+        (keyboardLock ? "" : " (in fullscreen the first Escape only leaves fullscreen)");
   } else {
     fullscreen.textContent = "Fill the screen";
-    fullscreenHint.textContent = "(Add to Home Screen plays without the browser's bars)";
+    fullscreenHint.textContent = iOS && !fromHomeScreen ? "(Add to Home Screen plays without the browser's bars)" : "";
   }
 
   function say(text) {
@@ -81,6 +99,7 @@
 
   function startScreenGone() {
     warning.hidden = true;
+    calmChoice.hidden = true;
     startButton.hidden = true;
   }
 
@@ -163,20 +182,32 @@
   };
   // The program gets a key event of its own, made from the demo's key: the
   // same for a key typed with Shift or Caps Lock and for an on-screen control.
-  const toSdl = (type, key) => {
-    if (sdl[type]) sdl[type]({ type, key, keyCode: KEY_CODES[key], location: 0, preventDefault() {} });
+  const toSdl = (type, key, keyCode = KEY_CODES[key]) => {
+    if (sdl[type]) sdl[type]({ type, key, keyCode, location: 0, preventDefault() {} });
   };
 
   // The demo's key of a browser key event: letters in lower case (Shift and
   // Caps Lock act as without), "" for any other key, for a shortcut and for
-  // the numeric keypad's digits, which the demo does not use.
+  // the numeric keypad's digits, which the demo does not use. A key whose
+  // character is no Latin letter or digit (й on a Cyrillic layout, " on the
+  // French 3 key) counts by its place on the keyboard: KeyQ is q, Digit3 is
+  // 3, so that every layout reaches every key; a Latin layout keeps its own
+  // letters where they are printed.
   const NUMPAD = 3;
   const onKeypad = (event) => event.location === NUMPAD || /^Numpad/.test(event.code || "");
+  const folded = (key) => (key && key.length === 1 ? key.toLowerCase() : key);
   function demoKey(event) {
     if (event.ctrlKey || event.altKey || event.metaKey || onKeypad(event)) return "";
-    const key = event.key && event.key.length === 1 ? event.key.toLowerCase() : event.key;
-    return key in KEY_CODES ? key : "";
+    const key = folded(event.key);
+    if (key in KEY_CODES) return key;
+    if (/^[a-z0-9]$/.test(key || "")) return "";
+    const place = /^(?:Key([A-Z])|Digit([0-9]))$/.exec(event.code || "");
+    const byPlace = place ? (place[1] || place[2]).toLowerCase() : "";
+    return byPlace in KEY_CODES ? byPlace : "";
   }
+  // A key's own name for its press and release: its place, so that a release
+  // that comes with another character (Shift let go first) still frees it.
+  const keyId = (event) => event.code || folded(event.key);
 
   // The on-screen controls' presses, for the tests: [key, down, up] in
   // performance.now() times.
@@ -190,17 +221,50 @@
 
   // Presses key for the program; the returned function releases it, once it
   // has been held HOLD_MS.
-  function holdKey(key) {
+  function holdKey(key, keyCode = KEY_CODES[key]) {
     const entry = [key, performance.now(), 0];
     keyLog.push(entry);
-    toSdl("keydown", key);
+    toSdl("keydown", key, keyCode);
     return () => {
       const left = entry[1] + HOLD_MS - performance.now();
       setTimeout(() => {
         entry[2] = performance.now();
-        toSdl("keyup", key);
+        toSdl("keyup", key, keyCode);
       }, Math.max(0, left));
     };
+  }
+
+  // The screen stays on while the demo plays (a viewer who only watches
+  // touches nothing for minutes): a wake lock, asked for in the start
+  // gesture and again whenever the page is shown, let go at the end and
+  // while the page is hidden (the browser lets go of it then itself). Where
+  // there is none, or the browser refuses, the demo plays as before.
+  let screenLock = null;
+  function keepScreenOn() {
+    if (state !== "running" || document.hidden || screenLock || !navigator.wakeLock) return;
+    let asked;
+    try {
+      asked = navigator.wakeLock.request("screen");
+    } catch (error) {
+      return;
+    }
+    screenLock = asked;
+    Promise.resolve(asked).then((sentinel) => {
+      if (screenLock !== asked) {
+        sentinel.release().catch(() => {});
+        return;
+      }
+      screenLock = sentinel;
+      sentinel.addEventListener("release", () => { if (screenLock === sentinel) screenLock = null; });
+    }, (error) => {
+      if (screenLock === asked) screenLock = null;
+      console.warn(`The screen may turn off: ${error}`);
+    });
+  }
+  function letScreenSleep() {
+    const lock = screenLock;
+    screenLock = null;
+    if (lock && typeof lock.release === "function") lock.release().catch(() => {});
   }
 
   // The sound. The program's audio context is made, or resumed, inside the
@@ -211,6 +275,8 @@
   // after the end.
   const audioContexts = [];
   window.qiroAudioContexts = audioContexts;
+  // The contexts the page itself has suspended while it is hidden.
+  const suspendedHere = new Set();
   let AudioContextClass = null;
   let readyContext = null;
   for (const name of ["AudioContext", "webkitAudioContext"]) {
@@ -225,10 +291,28 @@
           return context;
         }
         super(...args);
-        audioContexts.push(this);
+        addContext(this);
       }
     };
   }
+  // A context that the system stops while the demo plays (a call, an alarm,
+  // another app's sound) may stay stopped until the page resumes it, which
+  // a browser allows only in a gesture: one line asks for one.
+  function addContext(context) {
+    audioContexts.push(context);
+    context.addEventListener("statechange", () => {
+      if (context.state === "running") {
+        if (audioContexts.every((each) => each.state === "running")) soundLine.hidden = true;
+        soundStarted();
+      } else if ((context.state === "suspended" || context.state === "interrupted") && state === "running" &&
+                 !document.hidden && !suspendedHere.has(context)) {
+        soundLine.hidden = false;
+      }
+    });
+  }
+  const gestureText = coarse && fine ? "click, tap or press a key" : coarse ? "tap" : "click or press a key";
+  soundLine.textContent = `The sound has stopped: ${gestureText} to bring it back.`;
+
   // Web Audio on an iPhone follows the ring/silent switch unless the page
   // asks for playback.
   try {
@@ -243,7 +327,7 @@
     if (!audioContexts.length) {
       try {
         readyContext = new AudioContextClass();
-        audioContexts.push(readyContext);
+        addContext(readyContext);
       } catch (error) {
         console.warn(`No audio context: ${error}`);
         return;
@@ -285,8 +369,8 @@
     document.addEventListener(type, () => { if (state === "running") resumeSound(); }, true);
   }
 
-  const suspendedHere = new Set();
   function pageHidden() {
+    letScreenSleep();
     for (const context of audioContexts) {
       if (context.state === "running") {
         suspendedHere.add(context);
@@ -299,7 +383,10 @@
     requestAnimationFrame(() => {
       if (document.hidden) return;
       suspendedHere.clear();
-      if (state === "running") resumeSound();
+      if (state === "running") {
+        keepScreenOn();
+        resumeSound();
+      }
     });
   }
   document.addEventListener("visibilitychange", () => { if (document.hidden) pageHidden(); else pageShown(); });
@@ -318,6 +405,9 @@
     if (state === "ended") return;
     state = "ended";
     startScreenGone();
+    letScreenSleep();
+    soundLine.hidden = true;
+    leaveFullscreen();
     for (const context of audioContexts) {
       if (context.state !== "closed") context.close().catch(() => {});
     }
@@ -329,9 +419,9 @@
     again.focus();
   }
 
-  // The program, fetched here (as soon as the page runs; the page preloads it
-  // too) so that the progress bar can count its bytes; Emscripten's glue
-  // instantiates it through Module.instantiateWasm.
+  // The program, fetched here (support.js has preloaded it, once it found
+  // that the browser can run it) so that the progress bar can count its
+  // bytes; Emscripten's glue instantiates it through Module.instantiateWasm.
   const wasmBytes = Number(progress.dataset.wasmBytes) || 0;
   const wasm = (async () => {
     const response = await fetch("qirodemo.wasm");
@@ -400,6 +490,7 @@
     if (event) event.preventDefault();
     state = "running";
     wakeSound();
+    keepScreenOn();
     startScreenGone();
     // Until the generators are done the progress stays on the screen.
     if (generatorsDone) {
@@ -414,6 +505,10 @@
     });
   }
 
+  // The demo's calm mode key, pressed for the viewer who chose it.
+  const CALM_KEY = "c";
+  const CALM_KEY_CODE = 67;
+
   function run() {
     checkSound();
     // Runs until the first present, then in steps, one per animation frame.
@@ -423,6 +518,8 @@
         lastError = lastError || String(error);
         ended(-1);
       });
+    // The program has its keys by now (SDL's layer listens from its start).
+    if (calmMode.checked && state === "running") holdKey(CALM_KEY, CALM_KEY_CODE)();
   }
 
   window.Module = {
@@ -450,6 +547,7 @@
       if (state !== "loading") return;
       state = "ready";
       say(reducedMotion.matches ? "start with the button below" : startText);
+      calmChoice.hidden = false;
       startButton.hidden = false;
       startButton.focus({ preventScroll: true });
       generated = generate();
@@ -485,31 +583,43 @@
   // A click or tap anywhere on the start screen starts too, but for a
   // viewer who asks for reduced motion, who starts with the button.
   overlay.addEventListener("click", (event) => {
-    if (event.target !== again && event.target !== startButton && !reducedMotion.matches) start(event);
+    if (event.target !== again && event.target !== startButton && !calmChoice.contains(event.target) &&
+        !reducedMotion.matches) start(event);
   });
   // On the document, so that the demo's keys are cancelled before anything
   // on the window sees them. A focused control keeps its own keys on the
   // start screen (Enter on the Fullscreen button presses that button).
   // A held key acts once: its repeats are cancelled, not passed on.
-  const held = new Set();
+  // The keys held, by their place on the keyboard (keyId), with the demo's
+  // key each was pressed as.
+  const held = new Map();
   document.addEventListener("keydown", (event) => {
+    // Alt+Enter: fullscreen and back, as on the desktop.
+    if (event.altKey && !event.ctrlKey && !event.metaKey && event.key === "Enter") {
+      event.preventDefault();
+      if (!event.repeat) toggleFullscreen();
+      return;
+    }
     if (state === "ready") {
       const modified = event.ctrlKey || event.altKey || event.metaKey;
-      const onControl = event.target instanceof Element && event.target.closest("button, summary, a, details");
+      const onControl = event.target instanceof Element && event.target.closest("button, summary, a, details, input, label");
       if (!modified && !onControl && !reducedMotion.matches && (event.key === "Enter" || event.key === " ")) start(event);
       return;
     }
     const key = state === "running" ? demoKey(event) : "";
     if (!key) return;
     event.preventDefault();
-    if (event.repeat || held.has(key)) return;
-    held.add(key);
+    const id = keyId(event);
+    if (event.repeat || held.has(id)) return;
+    held.set(id, key);
     toSdl("keydown", key);
   });
   document.addEventListener("keyup", (event) => {
-    const key = event.key && event.key.length === 1 ? event.key.toLowerCase() : event.key;
-    if (!held.delete(key) || state !== "running") return;
-    toSdl("keyup", key);
+    const id = keyId(event);
+    const key = held.get(id);
+    if (key === undefined) return;
+    held.delete(id);
+    if (state === "running") toSdl("keyup", key);
   });
   // (SDL's layer lets go of its keys when the window loses the focus.)
   window.addEventListener("blur", () => held.clear());
@@ -563,13 +673,20 @@
     foldHelp();
     fit();
   }
+  function inFullscreen() {
+    return !!(document.fullscreenElement || document.webkitFullscreenElement);
+  }
+  function leaveFullscreen() {
+    if (!inFullscreen()) return;
+    const exit = document.exitFullscreen || document.webkitExitFullscreen;
+    const done = exit.call(document);
+    if (done && done.catch) done.catch(() => {});
+  }
   function toggleFullscreen() {
     if (!canFullscreen) {
       toggleFill();
-    } else if (document.fullscreenElement || document.webkitFullscreenElement) {
-      const exit = document.exitFullscreen || document.webkitExitFullscreen;
-      const done = exit.call(document);
-      if (done && done.catch) done.catch(() => {});
+    } else if (inFullscreen()) {
+      leaveFullscreen();
     } else if (stage.requestFullscreen) {
       stage.requestFullscreen().catch((error) => console.warn(`No fullscreen: ${error}`));
     } else {
@@ -578,7 +695,23 @@
   }
   fullscreen.addEventListener("click", toggleFullscreen);
   document.getElementById("unfill").addEventListener("click", toggleFill);
-  view.addEventListener("dblclick", toggleFullscreen);
+  // (A double tap may bring a dblclick after it as well: the tap has
+  // toggled already.)
+  let lastTouchUp = -Infinity;
+  view.addEventListener("dblclick", () => {
+    if (performance.now() - lastTouchUp > 1000) toggleFullscreen();
+  });
+  // Escape in fullscreen: the demo's, where the keyboard can be locked.
+  const lockEscape = () => {
+    if (!keyboardLock) return;
+    if (inFullscreen()) {
+      navigator.keyboard.lock(["Escape"]).catch((error) => console.warn(`Escape leaves fullscreen: ${error}`));
+    } else {
+      navigator.keyboard.unlock();
+    }
+  };
+  document.addEventListener("fullscreenchange", lockEscape);
+  document.addEventListener("webkitfullscreenchange", lockEscape);
 
   // Touch gestures on the picture: a double tap toggles fullscreen, a swipe
   // to the left moves on to the next part. Each finger is followed on its
@@ -596,6 +729,7 @@
   view.addEventListener("pointerup", (event) => {
     const down = touches.get(event.pointerId);
     if (event.pointerType === "mouse" || !down) return;
+    lastTouchUp = performance.now();
     touches.delete(event.pointerId);
     const dx = event.clientX - down.x;
     const dy = event.clientY - down.y;

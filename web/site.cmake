@@ -27,10 +27,14 @@ target_link_options(qirodemo PRIVATE
   -sENVIRONMENT=web
   # A small glue: optimised and minified (Debian has no closure compiler
   # for Emscripten), with no code for old browsers. The oldest browsers
-  # with WebAssembly SIMD, which the program uses (with bulk memory, which
-  # they all have); the page tests for both and names these versions.
+  # that run the program under the page's content security policy: with
+  # WebAssembly SIMD (Chrome 91, Firefox 89, Safari 16.4), which the program
+  # uses (with bulk memory, which they all have), and 'wasm-unsafe-eval'
+  # (Chrome 97, Firefox 102, Safari 16), without which the policy forbids
+  # compiling it. support.js compiles and instantiates a probe under the
+  # policy and names these versions.
   -O3
-  -sMIN_CHROME_VERSION=91 -sMIN_FIREFOX_VERSION=89 -sMIN_SAFARI_VERSION=160400)
+  -sMIN_CHROME_VERSION=97 -sMIN_FIREFOX_VERSION=102 -sMIN_SAFARI_VERSION=160400)
 add_dependencies(qirodemo page)
 
 # The service worker, named after the contents of every file it keeps,

@@ -9,15 +9,19 @@
 // The demo starts from the start button; every part is reached by Space; a
 // held Space (with the keyboard's repeats) moves on by exactly one part; the
 // sound context runs; Escape leads to the end screen; the picture is a whole
-// number of device pixels per demo pixel; no error on the page. Prints one
-// "ok:" line and exits 0, or "FAIL: ..." and exits 1.
+// number of device pixels per demo pixel; no error on the page. And what the
+// page does alike in each: the screen kept on while the demo plays and let
+// go at the end, keys by their place (another layout's letters, a digit let
+// go after Shift), the sound stopped by the system asking for a click that
+// brings it back. Prints one "ok:" line and exits 0, or "FAIL: ..." and
+// exits 1.
 "use strict";
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const net = require("net");
 const { spawn } = require("child_process");
-const { serve, launch, sleep, until, Failure, check, accepts } = require("./harness.js");
+const { serve, launch, sleep, until, Failure, check, accepts, fakeWakeLock, KEY_CODES } = require("./harness.js");
 
 const [engine, site, shotcheck, shots] = process.argv.slice(2);
 if (!shots || !["chromium", "firefox", "webkit"].includes(engine)) {
@@ -72,6 +76,7 @@ async function puppeteerDriver(url) {
     // (A second key down of a pressed key is a repeat.)
     keyRepeat: (key) => page.keyboard.down(key),
     click: (selector) => page.click(selector),
+    goto: (address) => page.goto(address),
     close: () => browser.close(),
   };
 }
@@ -167,6 +172,7 @@ async function webkitDriver(url) {
         const element = await call("POST", `${at}/element`, { using: "css selector", value: selector });
         await call("POST", `${at}/element/${Object.values(element)[0]}/click`, {});
       },
+      goto: (address) => call("POST", `${at}/url`, { url: address }),
       close: async () => {
         await call("DELETE", at).catch(() => {});
         stop();
@@ -175,6 +181,38 @@ async function webkitDriver(url) {
   } catch (error) {
     stop();
     throw error;
+  }
+}
+
+// Run in the page before the start: logs the key events the page hands the
+// program (window.programKeys: [type, keyCode]) at the listeners SDL's layer
+// registers when the program starts.
+function watchProgramKeysNow() {
+  window.programKeys = [];
+  const target = Module.keyboardListeningElement;
+  const add = target.addEventListener;
+  target.addEventListener = (type, listener) => add(type, (event) => {
+    window.programKeys.push([type, event.keyCode]);
+    listener(event);
+  });
+}
+
+// Key events as another layout's keyboard sends them, dispatched in the page
+// (the drivers cannot choose a key's place apart from its character):
+// [name, [type, key, code, shift] in turn, the key codes the program gets
+// pressed].
+const LAYOUT_KEYS = [
+  ["Cyrillic щ (the o key)", [["keydown", "щ", "KeyO"], ["keyup", "щ", "KeyO"]], [KEY_CODES.o]],
+  ["French Shift+3, Shift let go first, then 3", [
+    ["keydown", "Shift", "ShiftLeft", true], ["keydown", "3", "Digit3", true], ["keyup", "Shift", "ShiftLeft"],
+    ["keyup", '"', "Digit3"], ["keydown", "3", "Digit3", true], ["keyup", "3", "Digit3", true],
+  ], [KEY_CODES["3"], KEY_CODES["3"]]],
+  ["French a (on the q key)", [["keydown", "a", "KeyQ"], ["keyup", "a", "KeyQ"]], []],
+];
+function sendKeys(events) {
+  for (const [type, key, code, shiftKey] of events) {
+    (document.activeElement || document.body).dispatchEvent(
+      new KeyboardEvent(type, { key, code, shiftKey: !!shiftKey, bubbles: true, cancelable: true }));
   }
 }
 
@@ -206,6 +244,20 @@ async function press(driver, key) {
   await driver.keyUp(key);
 }
 
+// The page under a policy without 'wasm-unsafe-eval', as a browser from
+// before it reads the page's: a folder with the page's own files, the
+// policy changed, and none of the program's, served on its own. Gives the
+// folder.
+function siteWithoutWasmPolicy() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "qiro-policy-"));
+  const page = fs.readFileSync(path.join(site, "index.html"), "utf8");
+  const changed = page.replace(" 'wasm-unsafe-eval'", "");
+  if (changed === page) throw new Error("index.html names no 'wasm-unsafe-eval'");
+  fs.writeFileSync(path.join(folder, "index.html"), changed);
+  for (const file of ["style.css", "support.js", "page.js"]) fs.copyFileSync(path.join(site, file), path.join(folder, file));
+  return folder;
+}
+
 (async () => {
   const server = await serve(site, 0);
   const url = `http://127.0.0.1:${server.address().port}/`;
@@ -227,8 +279,11 @@ async function press(driver, key) {
     check(picture.every(whole) && picture[0] >= 1 && Math.abs(picture[0] - picture[1]) < 0.02,
           `the picture is ${picture[0]} x ${picture[1]} device pixels per demo pixel at (${picture[2]}, ${picture[3]})`);
 
+    await driver.evaluate(fakeWakeLock);
+    await driver.evaluate(watchProgramKeysNow);
     await driver.click("#start");
     await until("presents", 20000, () => driver.evaluate(() => window.qiroFrames.length > 30));
+    check(await driver.evaluate(() => window.screenKeptOn()), "the screen is not kept on while the demo plays");
     await until("a running sound context", 5000, () => driver.evaluate(() =>
       window.qiroAudioContexts.length > 0 && window.qiroAudioContexts.every((context) => context.state === "running")))
       .catch(async () => {
@@ -256,11 +311,59 @@ async function press(driver, key) {
     await sleep(4000);
     check(await showing(driver, "scroller"), "a held Space did not move on by exactly one part, to the ball scroller");
 
+    // Keys by their place: each row's keys, then 6 twice (the balls back as
+    // they were), which must reach the program too.
+    for (const [name, events, codes] of LAYOUT_KEYS) {
+      const from = await driver.evaluate(() => window.programKeys.length);
+      await driver.evaluate(sendKeys, events);
+      await sleep(100);
+      for (let i = 0; i < 2; i++) await driver.evaluate(sendKeys, [["keydown", "6", "Digit6"], ["keyup", "6", "Digit6"]]);
+      const downs = await driver.evaluate((from) => window.programKeys.slice(from)
+        .filter(([type]) => type === "keydown").map(([, keyCode]) => keyCode), from);
+      const want = [...codes, KEY_CODES["6"], KEY_CODES["6"]];
+      check(JSON.stringify(downs) === JSON.stringify(want), `${name}: the program got key presses ${JSON.stringify(downs)}, not ${JSON.stringify(want)}`);
+    }
+
+    // The system stops the sound: one line asks for a click, which brings
+    // it back.
+    await driver.evaluate(() => window.qiroAudioContexts[0].suspend());
+    const soundLine = () => driver.evaluate(() => {
+      const line = document.getElementById("sound-line");
+      return line.hidden ? "" : line.textContent;
+    });
+    await until("a line asking for a click", 3000, soundLine);
+    await driver.click("#view");
+    await until("the sound back after a click", 5000, () => driver.evaluate(() =>
+      window.qiroAudioContexts.every((context) => context.state === "running")));
+    await until("the line gone", 2000, async () => (await soundLine()) === "");
+
     await press(driver, "Escape");
     await until("the page to say that the demo ended", 15000, async () => (await overlayText(driver)) === "The demo has ended.");
+    check(!(await driver.evaluate(() => window.screenKeptOn())), "the screen is still kept on at the end screen");
     const errors = await driver.evaluate(() => window.testErrors);
     check(errors.length === 0, `errors on the page: ${errors.join("; ")}`);
+
+    // Under a policy that cannot compile WebAssembly: the "too old" line,
+    // and nothing of the program asked for.
+    const folder = siteWithoutWasmPolicy();
+    const policyServer = await serve(folder, 0);
+    const requested = [];
+    policyServer.on("request", (request) => requested.push(request.url));
+    try {
+      await driver.goto(`http://127.0.0.1:${policyServer.address().port}/`);
+      await sleep(1500);
+      const line = await overlayText(driver);
+      check(/^This browser is too old for the demo: it needs Chrome or Edge 97, Firefox 102 or Safari 16\.4/.test(line),
+            `under a policy without 'wasm-unsafe-eval' the page says "${line}"`);
+      const program = requested.filter((address) => /qirodemo\./.test(address));
+      check(program.length === 0, `under a policy without 'wasm-unsafe-eval' the page asked for ${program.join(", ")}`);
+    } finally {
+      policyServer.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
     console.log(`ok: ${engine}: the start button, every part by Space, a held Space one part on, a running sound context, ` +
+                `the screen kept on while playing and let go at the end, ${LAYOUT_KEYS.map(([name]) => name).join(", ")}, ` +
+                `the sound stopped by the system brought back by a click, the "too old" line under a policy without 'wasm-unsafe-eval', ` +
                 `Escape to the end screen, ${Math.round(picture[0])} device pixels per demo pixel, no page error`);
   } catch (error) {
     console.log(`FAIL: ${engine}: ${error instanceof Failure ? error.message : error.stack}`);

@@ -115,6 +115,38 @@ function watchProgramKeys() {
   });
 }
 
+// For page.evaluateOnNewDocument (or a page's own script before its start):
+// a stand-in for the screen wake lock that the test can see.
+// window.screenKeptOn() tells whether the page holds a lock now,
+// window.wakeLocks counts the locks it has asked for.
+function fakeWakeLock() {
+  const held = new Set();
+  window.wakeLocks = 0;
+  window.screenKeptOn = () => held.size > 0;
+  Object.defineProperty(navigator, "wakeLock", {
+    configurable: true,
+    value: {
+      request(type) {
+        if (type !== "screen") return Promise.reject(new TypeError(`no ${type} wake lock`));
+        window.wakeLocks++;
+        const sentinel = new EventTarget();
+        sentinel.type = type;
+        sentinel.released = false;
+        sentinel.release = () => {
+          if (!sentinel.released) {
+            sentinel.released = true;
+            held.delete(sentinel);
+            sentinel.dispatchEvent(new Event("release"));
+          }
+          return Promise.resolve();
+        };
+        held.add(sentinel);
+        return Promise.resolve(sentinel);
+      },
+    },
+  });
+}
+
 // Serves site on the loopback address, starts Chromium and runs each test
 // (async (browser, url)) in turn; the first failure is printed as one FAIL
 // line and ends the process with status 1, as a clean run ends with 0.
@@ -137,7 +169,7 @@ async function runInChromium(site, tests) {
 
 // Each key's own key code, as browsers report it for the key (the demo's
 // keys on a US layout).
-const KEY_CODES = { " ": 32, Escape: 27, q: 81, "3": 51, "6": 54, "7": 55, u: 85, i: 73, o: 79, p: 80 };
+const KEY_CODES = { " ": 32, Escape: 27, q: 81, "3": 51, "6": 54, "7": 55, u: 85, i: 73, o: 79, p: 80, c: 67 };
 
 module.exports = { serve, launch, sleep, until, canvasPpm, press, Failure, check, overlayText, accepts,
-                   watchProgramKeys, runInChromium, KEY_CODES };
+                   watchProgramKeys, fakeWakeLock, runInChromium, KEY_CODES };

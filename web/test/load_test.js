@@ -8,7 +8,11 @@
 // - a start before the generators are done keeps the progress on the screen,
 //   has a running sound context from the viewer's click, and plays once they
 //   are done;
-// - a browser without WebAssembly SIMD is told which versions the page needs.
+// - a browser that cannot run the program is told so, and fetches nothing of
+//   it: without WebAssembly SIMD, or under a policy that cannot compile
+//   WebAssembly (no 'wasm-unsafe-eval', as browsers before it read the
+//   page's), it is told which versions the page needs; with WebAssembly
+//   turned off, that it is off.
 // Prints one "ok:" line per case and exits 0, or "FAIL: ..." and exits 1.
 "use strict";
 const fs = require("fs");
@@ -82,6 +86,25 @@ function holdGenerators() {
     },
   });
 }
+
+// Browsers that cannot run the program: [name, { script run before the
+// page's, or page: the page's text changed as served }, the line it gets].
+const TOO_OLD = /^This browser is too old for the demo: it needs Chrome or Edge 97, Firefox 102 or Safari 16\.4 \(iPhone and iPad: iOS 16\.4\) or newer\.$/;
+const CANNOT_RUN = [
+  ["without WebAssembly SIMD", {
+    script: () => {
+      const validate = WebAssembly.validate;
+      // (A module with a SIMD instruction, 0xfd, does not validate.)
+      WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(0xfd) && validate(bytes);
+    },
+  }, TOO_OLD],
+  // A browser from before 'wasm-unsafe-eval' reads the page's policy as
+  // this one: no compiling of WebAssembly at all (its validating is allowed).
+  ["a policy without 'wasm-unsafe-eval'", {
+    page: (text) => text.replace(" 'wasm-unsafe-eval'", ""),
+  }, TOO_OLD],
+  ["WebAssembly turned off", { script: () => { delete window.WebAssembly; } }, /^WebAssembly is turned off in this browser/],
+];
 
 // Files the page cannot fetch.
 const UNFETCHABLE = ["qirodemo.wasm", "qirodemo.js"];
@@ -203,22 +226,37 @@ const UNFETCHABLE = ["qirodemo.wasm", "qirodemo.js"];
       console.log("ok: a start before the generators are done: the progress stays, the sound context runs from the click, then the demo plays");
     });
 
-    // Too old: without WebAssembly SIMD the page says which browsers it
-    // needs, and runs no program.
-    await withPage(browser, async (page) => {
-      await page.evaluateOnNewDocument(() => {
-        const validate = WebAssembly.validate;
-        // (A module with a SIMD instruction, 0xfd, does not validate.)
-        WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(0xfd) && validate(bytes);
+    // Browsers that cannot run the program: the line they get, and no
+    // request for the program's files (nor a program run).
+    for (const [name, setUp, line] of CANNOT_RUN) {
+      await withPage(browser, async (page) => {
+        const requested = [];
+        await page.setRequestInterception(true);
+        page.on("request", (request) => {
+          requested.push(new URL(request.url()).pathname);
+          if (request.isInterceptResolutionHandled()) return;
+          if (request.isNavigationRequest() && request.url() === url && setUp.page) {
+            fetch(url).then((answer) => answer.text()).then((text) => request.respond({
+              status: 200,
+              contentType: "text/html; charset=utf-8",
+              body: setUp.page(text),
+            }));
+          } else {
+            request.continue();
+          }
+        });
+        if (setUp.script) await page.evaluateOnNewDocument(setUp.script);
+        await page.goto(url);
+        await sleep(1500);
+        const text = await overlayText(page);
+        check(line.test(text), `${name}: the page says "${text}"`);
+        check(await page.evaluate(() => !document.getElementById("program") && typeof Module === "undefined"),
+              `${name}: the page still runs the program`);
+        const program = requested.filter((file) => /^\/qirodemo\./.test(file));
+        check(program.length === 0, `${name}: the page fetched ${program.join(", ")}`);
+        console.log(`ok: ${name}: "${text}", nothing of the program fetched`);
       });
-      await page.goto(url);
-      await sleep(1000);
-      const text = await overlayText(page);
-      check(/too old.*Chrome or Edge 91, Firefox 89 or Safari 16\.4/.test(text), `without SIMD the page says: "${text}"`);
-      check(await page.evaluate(() => !document.getElementById("program") && typeof Module === "undefined"),
-            "without SIMD the page still runs the program");
-      console.log(`ok: without WebAssembly SIMD: "${text}"`);
-    });
+    }
 
     for (const file of UNFETCHABLE) {
       await withPage(browser, async (page) => {

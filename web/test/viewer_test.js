@@ -1,10 +1,12 @@
 // The web page for viewers beyond the desktop's mouse and keyboard, in a real
 // headless Chromium:
 //   node viewer_test.js SITE SHOTCHECK SHOTS
-// A phone with touch (the on-screen controls), the keys and their repeats,
-// a phone without fullscreen, reduced motion, the picture's size at several
-// device pixel ratios, the browser's own keys, a hidden tab, and Back and
-// Forward (offline play is offline_test.js's). SITE is the built page,
+// A phone with touch (the on-screen controls), the keys and their repeats
+// (other layouts, Shift let go first), a phone without fullscreen, small
+// screens, reduced motion and the calm mode, the picture's size at several
+// device pixel ratios, fullscreen's keys, the browser's own keys, a hidden
+// tab with the screen's wake lock, the sound stopped by the system, and Back
+// and Forward (offline play is offline_test.js's). SITE is the built page,
 // SHOTCHECK the desktop end-to-end test's checker, SHOTS a folder for the
 // screenshots (phone-portrait.png and phone-landscape.png are the README's).
 // Prints one "ok:" line per case and exits 0, or "FAIL: ..." and exits 1.
@@ -12,7 +14,7 @@
 const fs = require("fs");
 const path = require("path");
 const { sleep, until, canvasPpm, press, Failure, check, overlayText, accepts,
-        watchProgramKeys, runInChromium, KEY_CODES } = require("./harness.js");
+        watchProgramKeys, fakeWakeLock, runInChromium, KEY_CODES } = require("./harness.js");
 
 const [site, shotcheck, shots] = process.argv.slice(2);
 if (!shots) {
@@ -410,6 +412,15 @@ async function keys(browser, url) {
     await page.evaluate(undo);
     await until(`${name} undone`, 5000, async () => (await page.evaluate(pressed)) === before);
   }
+  // The calm mode's choice: a click on it, or Space on it, chooses and
+  // starts nothing.
+  await page.click("#calm-mode");
+  check(await page.evaluate(() => document.getElementById("calm-mode").checked), "a click did not choose the calm mode");
+  await page.keyboard.press(" ");
+  await sleep(300);
+  check((await overlayText(page)) === "click or press Enter to start" &&
+        (await page.evaluate(() => !document.getElementById("calm-mode").checked && window.qiroFrames.length === 0)),
+        "a click and Space on the calm mode's choice did not just switch it");
   // The warning comes before the start button, in words.
   const warning = await page.evaluate(() => {
     const element = document.getElementById("warning");
@@ -482,6 +493,22 @@ async function numpad3(page) {
   await session.detach();
 }
 
+// A key as a keyboard of another layout sends it: its character (key) and
+// its place (code, with the key code of that place), pressed for a few
+// frames. Shift is held when shifted.
+async function layoutKey(page, key, code, keyCode, { shifted = false, upKey = key, shiftUpFirst = false } = {}) {
+  const session = await page.createCDPSession();
+  const SHIFT = { key: "Shift", code: "ShiftLeft", windowsVirtualKeyCode: 16, location: 1 };
+  const send = (type, fields, modifiers) => session.send("Input.dispatchKeyEvent", { type, modifiers, ...fields });
+  if (shifted) await send("rawKeyDown", SHIFT, 8);
+  await send("keyDown", { key, code, windowsVirtualKeyCode: keyCode, text: key }, shifted ? 8 : 0);
+  await sleep(150);
+  if (shifted && shiftUpFirst) await send("keyUp", SHIFT, 0);
+  await send("keyUp", { key: upKey, code, windowsVirtualKeyCode: keyCode }, shifted && !shiftUpFirst ? 8 : 0);
+  if (shifted && !shiftUpFirst) await send("keyUp", SHIFT, 0);
+  await session.detach();
+}
+
 // Keys while the demo runs: [name, how, the key code the program gets once
 // (null: none, and the browser keeps the key)]. In the balls part; the held
 // Space comes last but one, so that the picture can show that it moved on
@@ -499,13 +526,32 @@ const KEY_PRESSES = [
   }, KEY_CODES.i],
   ["3 held with repeats", (page) => holdWithRepeats(page, "3"), KEY_CODES["3"]],
   ["3 again", (page) => press(page, "3"), KEY_CODES["3"]],
+  // The French layout's 3 key: 3 with Shift, " without; Shift let go first,
+  // the key's release says ".
+  ["French Shift+3, Shift let go first", (page) => layoutKey(page, "3", "Digit3", 51, { shifted: true, upKey: '"', shiftUpFirst: true }),
+   KEY_CODES["3"]],
+  ["3 after that", (page) => press(page, "3"), KEY_CODES["3"]],
+  ["3 let go while Shift is held", async (page) => {
+    await page.keyboard.down("3");
+    await sleep(150);
+    await page.keyboard.down("Shift");
+    await page.keyboard.up("3");
+    await page.keyboard.up("Shift");
+  }, KEY_CODES["3"]],
+  ["3 after that", (page) => press(page, "3"), KEY_CODES["3"]],
+  // Other layouts: by the key's place where its character is none of the
+  // demo's keys' and no Latin letter.
+  ["Greek ι (the i key)", (page) => layoutKey(page, "ι", "KeyI", 73), KEY_CODES.i],
+  ["Hebrew ם (the o key)", (page) => layoutKey(page, "ם", "KeyO", 79), KEY_CODES.o],
+  ["French a (on the q key)", (page) => layoutKey(page, "a", "KeyQ", 65), null],
+  ["French é (on the 2 key)", (page) => layoutKey(page, "é", "Digit2", 50), null],
   ["numpad 3", numpad3, null],
   ["6", (page) => press(page, "6"), KEY_CODES["6"]],
   ["6 again", (page) => press(page, "6"), KEY_CODES["6"]],
   ["7", (page) => press(page, "7"), KEY_CODES["7"]],
   ["7 again", (page) => press(page, "7"), KEY_CODES["7"]],
   ["Space held with repeats", (page) => holdWithRepeats(page, " "), KEY_CODES[" "]],
-  ["q", (page) => press(page, "q"), KEY_CODES.q],
+  ["Cyrillic й (the q key)", (page) => layoutKey(page, "й", "KeyQ", 81), KEY_CODES.q],
 ];
 
 async function keyPresses(browser, url) {
@@ -517,10 +563,13 @@ async function keyPresses(browser, url) {
   });
   await page.goto(url);
   await until("the start screen", 20000, async () => /start/.test(await overlayText(page)));
+  check(await page.evaluate(() => !document.getElementById("calm-mode").checked), "the calm mode is chosen without reduced motion");
   await page.click("#start");
   await running(page);
   await sleep(3000);
   check(await showing(page, "balls"), "the balls part is not showing");
+  const calmPresses = await page.evaluate((code) => window.programKeys.filter(([, keyCode]) => keyCode === code).length, KEY_CODES.c);
+  check(calmPresses === 0, `the calm mode's key was pressed ${calmPresses} times at a start without it`);
   for (const [name, how, code] of KEY_PRESSES) {
     const from = await page.evaluate(() => [window.keyLog.length, window.programKeys.length]);
     await how(page);
@@ -545,14 +594,42 @@ async function keyPresses(browser, url) {
   }
   await until("the page to say that the demo ended", 15000, async () => (await overlayText(page)) === "The demo has ended.");
   await page.close();
-  console.log(`ok: key presses: ${KEY_PRESSES.map(([name, , code]) => `${name} ${code === null ? "left to the browser" : "once"}`).join(", ")}`);
+  console.log(`ok: key presses: ${KEY_PRESSES.map(([name, , code]) => `${name} ${code === null ? "left to the browser" : "once"}`).join(", ")}; ` +
+              "no calm mode unless chosen");
 }
 
 // Where the page cannot go fullscreen (an iPhone's Safari): no Fullscreen
 // button and no double-tap hint; the view that fills the window instead,
 // with the picture the largest it can be in whole device pixels.
+// The Add to Home Screen hint: [name, user agent, started from the Home
+// Screen, hinted].
+const IPHONE = "Mozilla/5.0 (iPhone; CPU iPhone OS 17_5 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) " +
+               "Version/17.5 Mobile/15E148 Safari/604.1";
+const HOME_SCREEN_HINTS = [
+  ["an iPhone's Safari", IPHONE, false, true],
+  ["an iPhone, from the Home Screen", IPHONE, true, false],
+  ["an Android browser without fullscreen", "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) " +
+   "Chrome/126.0.0.0 Mobile Safari/537.36", false, false],
+];
+
 async function withoutFullscreen(browser, url) {
+  for (const [name, agent, standalone, hinted] of HOME_SCREEN_HINTS) {
+    const page = await browser.newPage();
+    await page.setUserAgent(agent);
+    await page.evaluateOnNewDocument((standalone) => {
+      delete Element.prototype.requestFullscreen;
+      delete Element.prototype.webkitRequestFullscreen;
+      if (standalone) Object.defineProperty(navigator, "standalone", { configurable: true, value: true });
+    }, standalone);
+    await page.setViewport({ width: 390, height: 664, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await page.goto(url);
+    await until("the start screen", 20000, async () => (await overlayText(page)) === "tap to start");
+    const hint = await page.evaluate(() => document.getElementById("side").textContent);
+    check(/Add to Home Screen/.test(hint) === hinted, `${name}: ${hinted ? "no" : "a"} word of Add to Home Screen`);
+    await page.close();
+  }
   const page = await browser.newPage();
+  await page.setUserAgent(IPHONE);
   await page.evaluateOnNewDocument(() => {
     delete Element.prototype.requestFullscreen;
     delete Element.prototype.webkitRequestFullscreen;
@@ -564,8 +641,6 @@ async function withoutFullscreen(browser, url) {
     .filter((element) => /fullscreen|double-(tap|click)/i.test(element.textContent) && !element.closest("[hidden]"))
     .map((element) => element.textContent));
   check(offered.length === 0, `without fullscreen the page still offers ${JSON.stringify(offered)}`);
-  const hint = await page.evaluate(() => document.getElementById("side").textContent);
-  check(/Add to Home Screen/.test(hint), "no word of Add to Home Screen");
   await page.evaluate(() => { document.getElementById("help").open = true; });
   await page.tap("#fullscreen");
   await sleep(300);
@@ -581,14 +656,36 @@ async function withoutFullscreen(browser, url) {
   await page.tap("#unfill");
   await until("the page back, with its help", 3000, () =>
     page.evaluate(() => document.getElementById("side").getBoundingClientRect().height > 0));
+  // A double tap on the picture fills the window, once (not back and forth).
+  await page.tap("#overlay");
+  await running(page);
+  const flips = await page.evaluate(() => {
+    window.fills = [];
+    new MutationObserver(() => window.fills.push(document.documentElement.classList.contains("fill")))
+      .observe(document.documentElement, { attributes: true, attributeFilter: ["class"] });
+    const box = document.getElementById("view").getBoundingClientRect();
+    return [box.left + box.width / 2, box.top + box.height / 2];
+  });
+  await page.touchscreen.tap(...flips);
+  await sleep(120);
+  await page.touchscreen.tap(...flips);
+  // Safari on an iPhone follows a double tap with a double click (Chromium's
+  // touch emulation sends none).
+  await page.evaluate(() => document.getElementById("screen").dispatchEvent(
+    new MouseEvent("dblclick", { bubbles: true, cancelable: true, detail: 2 })));
+  await sleep(1000);
+  const fills = await page.evaluate(() => window.fills);
+  check(JSON.stringify(fills) === "[true]", `a double tap on the picture filled and left the window: ${JSON.stringify(fills)}`);
   await page.close();
-  console.log(`ok: without element fullscreen no Fullscreen button or hint; the window filled, ${filled} device pixels per demo pixel`);
+  console.log(`ok: without element fullscreen no Fullscreen button or hint; the window filled, ${filled} device pixels per demo pixel; ` +
+              `a double tap fills it once; ${HOME_SCREEN_HINTS.map(([name, , , hinted]) => `${name}: ${hinted ? "" : "no "}Add to Home Screen hint`).join(", ")}`);
 }
 
 // A viewer who asks for reduced motion: the warning stands out and only the
 // start button starts the demo.
 async function reducedMotion(browser, url) {
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument(watchProgramKeys);
   await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
   await page.goto(url);
   await until("the start screen", 20000, async () => /start/.test(await overlayText(page)));
@@ -602,10 +699,154 @@ async function reducedMotion(browser, url) {
   await sleep(500);
   check((await overlayText(page)) !== "" && (await page.evaluate(() => window.qiroFrames.length === 0)),
         "under reduced motion a key or a click on the picture started the demo");
+  // The calm mode is offered, and chosen already.
+  const calm = await page.evaluate(() => {
+    const box = document.getElementById("calm-mode");
+    const label = document.getElementById("calm-choice");
+    return { checked: box.checked, shown: !label.hidden && label.getBoundingClientRect().height > 0, text: label.textContent };
+  });
+  check(calm.shown && calm.checked && /Calm mode/.test(calm.text),
+        `under reduced motion the calm mode is not chosen on the start screen: ${JSON.stringify(calm)}`);
   await page.click("#start");
   await running(page);
+  // Its key, pressed once for the program right after its start, and let go.
+  await sleep(500);
+  const calmKeys = await page.evaluate((code) => window.programKeys.filter(([, keyCode]) => keyCode === code)
+    .map(([type]) => type), KEY_CODES.c);
+  check(JSON.stringify(calmKeys) === JSON.stringify(["keydown", "keyup"]),
+        `the calm mode chosen, the program got ${JSON.stringify(calmKeys)} of the key c, not one press`);
   await page.close();
-  console.log("ok: reduced motion: the warning stands out; Enter, Space and a click on the picture do not start, the start button does");
+  console.log("ok: reduced motion: the warning stands out; Enter, Space and a click on the picture do not start, the start button does; " +
+              "the calm mode chosen already, its key pressed once at the start");
+}
+
+// Small screens: [name, viewport, reduced motion, the browser's standard
+// font size (a viewer's larger text)]. The start screen scrolls where it
+// does not fit: from its top the warning's first line shows, the start
+// button can be scrolled to, and nothing overlaps the help's bar.
+const SMALL_SCREENS = [
+  ["568 x 270, reduced motion", { width: 568, height: 270 }, true, 16],
+  ["740 x 300, reduced motion", { width: 740, height: 300 }, true, 16],
+  ["568 x 270, reduced motion, large text", { width: 568, height: 270 }, true, 24],
+  ["320 x 480, large text", { width: 320, height: 480 }, false, 24],
+];
+
+async function smallScreens(browser, url) {
+  for (const [name, size, reduced, fontSize] of SMALL_SCREENS) {
+    const page = await browser.newPage();
+    await page.setViewport({ ...size, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: size.width > size.height });
+    await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: reduced ? "reduce" : "no-preference" }]);
+    const session = await page.createCDPSession();
+    await session.send("Page.enable");
+    await session.send("Page.setFontSizes", { fontSizes: { standard: fontSize } });
+    await page.goto(url);
+    await until("the start screen", 20000, async () => /start/.test(await overlayText(page)) &&
+      page.evaluate(() => !document.getElementById("start").hidden));
+    const box = (selector) => page.evaluate((selector) => {
+      const rect = document.querySelector(selector).getBoundingClientRect();
+      return { top: rect.top, bottom: rect.bottom, left: rect.left, right: rect.right };
+    }, selector);
+    const layout = await page.evaluate(() => {
+      const overlay = document.getElementById("overlay");
+      overlay.scrollTop = 0;
+      return { scrollable: overlay.scrollHeight <= overlay.clientHeight + 1 || getComputedStyle(overlay).overflowY === "auto",
+               font: parseFloat(getComputedStyle(document.documentElement).fontSize) };
+    });
+    // (The page's text is 15 pixels at the browser's usual 16.)
+    check(Math.abs(layout.font - 15 * fontSize / 16) < 0.1, `${name}: the page's text is ${layout.font} pixels, not larger with the browser's`);
+    const overlay = await box("#overlay");
+    const warning = await box("#warning");
+    const side = await box("#side");
+    const within = (inner, outer) => inner.top >= outer.top - 0.5 && inner.bottom <= outer.bottom + 0.5 &&
+                                     inner.left >= outer.left - 0.5 && inner.right <= outer.right + 0.5;
+    check(layout.scrollable, `${name}: the start screen cannot scroll`);
+    check(warning.top >= overlay.top - 0.5 && warning.top >= 0,
+          `${name}: the warning's first line is at ${warning.top}, above the start screen's top (${overlay.top})`);
+    check(overlay.bottom <= side.top + 0.5 || overlay.right <= side.left + 0.5,
+          `${name}: the start screen (${JSON.stringify(overlay)}) overlaps the help (${JSON.stringify(side)})`);
+    // Scrolled to, the calm mode's choice and the start button show whole,
+    // clear of the help.
+    for (const selector of ["#calm-choice", "#start"]) {
+      await page.evaluate((selector) => document.querySelector(selector).scrollIntoView({ block: "nearest" }), selector);
+      await sleep(100);
+      const control = await box(selector);
+      check(within(control, overlay) && within(control, { top: 0, left: 0, bottom: size.height, right: size.width }),
+            `${name}: ${selector} at ${JSON.stringify(control)} cannot be seen in the start screen ${JSON.stringify(overlay)}`);
+    }
+    // The start button works where it is.
+    await page.click("#start");
+    await running(page);
+    await page.close();
+  }
+  // No pull to refresh, no bounce, while the page is open.
+  const page = await browser.newPage();
+  await page.goto(url);
+  const overscroll = await page.evaluate(() => [document.documentElement, document.body]
+    .map((element) => getComputedStyle(element).overscrollBehaviorY));
+  check(overscroll.every((value) => value === "none"), `the page's overscroll behaviour is ${overscroll.join(", ")}`);
+  await page.close();
+  console.log(`ok: small screens: ${SMALL_SCREENS.map(([name]) => name).join("; ")}: the warning from its first line, ` +
+              "the start screen scrolls to its start button, nothing overlaps; no overscroll on the page");
+}
+
+// Fullscreen's keys: Alt+Enter toggles it, as on the desktop; where the
+// browser can lock the keyboard, Escape is locked for the demo while in
+// fullscreen; elsewhere the help says that the first Escape leaves it.
+async function fullscreenKeys(browser, url) {
+  for (const lockable of [true, false]) {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument((lockable) => {
+      window.keyboardLocks = [];
+      const keyboard = lockable ? {
+        lock: (codes) => {
+          window.keyboardLocks.push(["lock", ...(codes || [])]);
+          return Promise.resolve();
+        },
+        unlock: () => { window.keyboardLocks.push(["unlock"]); },
+      } : undefined;
+      Object.defineProperty(navigator, "keyboard", { configurable: true, value: keyboard });
+    }, lockable);
+    await page.goto(url);
+    await until("the start screen", 20000, async () => /start/.test(await overlayText(page)));
+    const hint = await page.evaluate(() => document.getElementById("fullscreen-hint").textContent);
+    check(/Alt\+Enter/.test(hint) && /first Escape/.test(hint) !== lockable, `${lockable ? "with" : "without"} Keyboard Lock the hint says "${hint}"`);
+    await page.click("#start");
+    await running(page);
+    const altEnter = async () => {
+      await page.keyboard.down("Alt");
+      await page.keyboard.press("Enter");
+      await page.keyboard.up("Alt");
+    };
+    await altEnter();
+    await until("fullscreen after Alt+Enter", 5000, () => page.evaluate(() => !!document.fullscreenElement));
+    if (lockable) {
+      await until("Escape locked", 2000, () => page.evaluate(() => JSON.stringify(window.keyboardLocks) === '[["lock","Escape"]]'));
+    }
+    await altEnter();
+    await until("the end of fullscreen after Alt+Enter", 5000, () => page.evaluate(() => !document.fullscreenElement));
+    if (lockable) {
+      await until("Escape let go", 2000, () => page.evaluate(() => JSON.stringify(window.keyboardLocks) === '[["lock","Escape"],["unlock"]]'));
+    }
+    // A double click on the picture: in and out.
+    const [x, y] = await page.evaluate(() => {
+      const box = document.getElementById("view").getBoundingClientRect();
+      return [box.left + box.width / 2, box.top + box.height / 2];
+    });
+    await page.mouse.click(x, y, { clickCount: 2 });
+    await until("fullscreen after a double click", 5000, () => page.evaluate(() => !!document.fullscreenElement));
+    await sleep(300);
+    await page.mouse.click(x, y, { clickCount: 2 });
+    await until("the end of fullscreen after a double click", 5000, () => page.evaluate(() => !document.fullscreenElement));
+    // Fullscreen again: the demo's end leaves it.
+    await altEnter();
+    await until("fullscreen after Alt+Enter", 5000, () => page.evaluate(() => !!document.fullscreenElement));
+    await press(page, "q");
+    await until("the page to say that the demo ended", 15000, async () => (await overlayText(page)) === "The demo has ended.");
+    await until("the end of fullscreen at the end", 5000, () => page.evaluate(() => !document.fullscreenElement));
+    await page.close();
+  }
+  console.log("ok: fullscreen's keys: Alt+Enter in and out (and a double click), Escape locked for the demo in fullscreen where the browser can, " +
+              "the hint saying so where it cannot; the end leaves fullscreen");
 }
 
 // Back and Forward after the demo started: the browser keeps the page
@@ -648,6 +889,7 @@ function setHidden(page, hidden) {
 
 async function hiddenTab(browser, url) {
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument(fakeWakeLock);
   await page.evaluateOnNewDocument(() => {
     window.testContexts = [];
     const Original = window.AudioContext;
@@ -659,34 +901,64 @@ async function hiddenTab(browser, url) {
     };
   });
   const states = () => page.evaluate(() => window.testContexts.map((context) => context.state).join(","));
+  const screenOn = () => page.evaluate(() => window.screenKeptOn());
+  const soundLine = () => page.evaluate(() => {
+    const line = document.getElementById("sound-line");
+    return line.hidden || !line.getBoundingClientRect().height ? "" : line.textContent;
+  });
   await page.goto(url);
   for (const round of ["first", "again"]) {
     await until("the start screen", 20000, async () => /start/.test(await overlayText(page)));
+    check(!(await screenOn()), "the screen is kept on before the start");
     await page.click("#overlay");
     await running(page);
     await until("a running sound context", 5000, async () => (await states()) === "running");
+    check(await screenOn(), "the screen is not kept on while the demo plays");
     await setHidden(page, true);
     await until("the sound to be suspended while hidden", 5000, async () => (await states()) === "suspended");
     await sleep(500);
     check((await states()) === "suspended", `the sound context is ${await states()} while hidden`);
+    check(!(await screenOn()), "the screen is still kept on while the page is hidden");
+    check((await soundLine()) === "", "the page's own pause while hidden asks for a tap");
     await setHidden(page, false);
     await until("the sound to run again when shown", 5000, async () => (await states()) === "running");
+    await until("the screen kept on again when shown", 3000, screenOn);
+    if (round === "first") {
+      // The system stops the sound (a call, an alarm): one line asks for a
+      // tap, and the next one brings the sound back.
+      await page.evaluate(() => window.testContexts[0].suspend());
+      const line = await until("a line asking for a tap", 3000, soundLine);
+      check(/sound has stopped.*click/.test(line), `the line says "${line}"`);
+      await sleep(500);
+      check((await states()) === "suspended", `the sound is ${await states()} before the viewer's gesture`);
+      const [x, y] = await page.evaluate(() => {
+        const box = document.getElementById("view").getBoundingClientRect();
+        return [box.left + box.width / 2, box.top + box.height / 2];
+      });
+      await page.mouse.click(x, y);
+      await until("the sound back after a click", 5000, async () => (await states()) === "running");
+      await until("the line gone", 2000, async () => (await soundLine()) === "");
+    }
     await press(page, "Escape");
     await until("the page to say that the demo ended", 15000, async () => (await overlayText(page)) === "The demo has ended.");
     await until("the sound context to be closed", 5000, async () => (await states()) === "closed");
+    check(!(await screenOn()), "the screen is still kept on at the end screen");
     if (round === "first") {
       // Start again: the page comes back to its start screen and plays.
       await Promise.all([page.waitForNavigation(), page.click("#again")]);
     }
   }
   await page.close();
-  console.log("ok: the sound is suspended while the page is hidden, runs again when shown, is closed after the end; Start again plays again");
+  console.log("ok: the sound is suspended while the page is hidden, runs again when shown, is closed after the end; Start again plays again; " +
+              "the screen kept on while playing, let go while hidden and at the end; the sound stopped by the system asks for a tap, which brings it back");
 }
 
 runInChromium(site, [
   keys,
   keyPresses,
   reducedMotion,
+  smallScreens,
+  fullscreenKeys,
   phone,
   withoutFullscreen,
   pictureSizes,
