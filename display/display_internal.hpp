@@ -39,10 +39,12 @@ int64_t display_frame_time();
 // width x height, or null. Where the window shows the picture larger than
 // that (the desktop's and Windows' windows, window_scale.hpp), the surface is
 // a picture of its own, owned by the caller (SDL_FreeSurface), and
-// display_show enlarges it into the window.
+// display_show copies it into the window, which the runtime or the program
+// enlarges.
 SDL_Surface* display_set_video_mode(int32_t width, int32_t height, uint32_t flags);
 // Makes the whole surface visible in the window: SDL_Flip when it is double
-// buffered, otherwise an update of the whole of it.
+// buffered, otherwise an update of the whole of it (of the part that changed,
+// where the surface is a picture of its own).
 void display_show(SDL_Surface* surface, bool double_buffered);
 // Switches the desktop's window to fullscreen and back (F11, Alt+Enter); the
 // surface display_set_video_mode gave stays the one to draw into. Does
