@@ -61,7 +61,8 @@ WindowScalePlan fullscreen_plan(int32_t width, int32_t height, const WindowScale
     if (shown_left != left || shown_top != top) {
         return program;
     }
-    return WindowScalePlan{true, k, screen, surface_width, surface_height, k, inner_left, inner_top};
+    return WindowScalePlan{true,           k, screen,     surface_width,
+                           surface_height, k, inner_left, inner_top};
 }
 
 }  // namespace
@@ -148,7 +149,8 @@ uint32_t map_pixel(const PixelMap& map, uint32_t pixel)
     const uint32_t r = (pixel >> 16) & 0xFF;
     const uint32_t g = (pixel >> 8) & 0xFF;
     const uint32_t b = pixel & 0xFF;
-    return ((r >> f.Rloss) << f.Rshift) | ((g >> f.Gloss) << f.Gshift) | ((b >> f.Bloss) << f.Bshift);
+    return ((r >> f.Rloss) << f.Rshift) | ((g >> f.Gloss) << f.Gshift) |
+           ((b >> f.Bloss) << f.Bshift);
 }
 
 // One row of the picture as k rows of k x k squares in the window, from its
@@ -157,8 +159,8 @@ uint32_t map_pixel(const PixelMap& map, uint32_t pixel)
 void enlarge_row(const uint32_t* source, int32_t count, SDL_Surface* window, const PixelMap& map,
                  int32_t k, int32_t x, int32_t y)
 {
-    auto* first = static_cast<uint8_t*>(window->pixels) + static_cast<ptrdiff_t>(y) * window->pitch +
-                  static_cast<ptrdiff_t>(x) * 4;
+    auto* first = static_cast<uint8_t*>(window->pixels) +
+                  static_cast<ptrdiff_t>(y) * window->pitch + static_cast<ptrdiff_t>(x) * 4;
     auto* row = reinterpret_cast<uint32_t*>(first);
     if (k == 1) {
         if (map.same) {
@@ -280,7 +282,8 @@ SDL_Surface* window_scale_set_mode(int32_t width, int32_t height, uint32_t flags
     if (width <= 0 || height <= 0 || !display_desktop(&desktop)) {
         return SDL_SetVideoMode(width, height, 0, flags);
     }
-    if (!open_planned(window_scale_plan(width, height, desktop, fullscreen), flags, width, height)) {
+    if (!open_planned(window_scale_plan(width, height, desktop, fullscreen), flags, width,
+                      height)) {
         return nullptr;
     }
     mode.enlarged = true;
