@@ -271,6 +271,33 @@ void show_picture(SDL_Surface* picture)
     shown.whole_window_due = false;
 }
 
+// Where the window's surface is the picture itself (a window that the
+// runtime enlarges, or one at the picture's size), the presents draw into it
+// directly; otherwise into the picture, kept across the switches to
+// fullscreen and back, which each show copies or enlarges into the window.
+bool is_direct(const WindowScalePlan& plan)
+{
+    return plan.surface_width == mode.width && plan.surface_height == mode.height;
+}
+
+// The picture the presents draw into where the window is not the picture: in
+// the Image's layout, the mode's size. Kept until the next mode change, and
+// at the end of the process left to it.
+SDL_Surface* picture = nullptr;
+
+// The surface the presents draw into in the window opened last, or null.
+SDL_Surface* presents_surface()
+{
+    if (is_direct(shown.plan)) {
+        return SDL_GetVideoSurface();
+    }
+    if (picture == nullptr) {
+        picture = SDL_CreateRGBSurface(SDL_SWSURFACE, mode.width, mode.height, 32, RMASK, GMASK,
+                                       BMASK, 0);
+    }
+    return picture;
+}
+
 }  // namespace
 
 SDL_Surface* window_scale_set_mode(int32_t width, int32_t height, uint32_t flags)
@@ -278,6 +305,10 @@ SDL_Surface* window_scale_set_mode(int32_t width, int32_t height, uint32_t flags
     const bool fullscreen = mode.enlarged && mode.fullscreen;
     mode = Mode{width, height, flags, false, false};
     shown = Shown{};
+    if (picture != nullptr) {
+        SDL_FreeSurface(picture);
+        picture = nullptr;
+    }
     WindowScaleDesktop desktop{};
     if (width <= 0 || height <= 0 || !display_desktop(&desktop)) {
         return SDL_SetVideoMode(width, height, 0, flags);
@@ -288,13 +319,12 @@ SDL_Surface* window_scale_set_mode(int32_t width, int32_t height, uint32_t flags
     }
     mode.enlarged = true;
     mode.fullscreen = fullscreen;
-    // The presents' own surface, in the Image's layout.
-    return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, RMASK, GMASK, BMASK, 0);
+    return presents_surface();
 }
 
 void window_scale_present(SDL_Surface* surface, bool double_buffered)
 {
-    if (mode.enlarged) {
+    if (mode.enlarged && surface == picture) {
         show_picture(surface);
     } else if (double_buffered) {
         SDL_Flip(surface);
@@ -303,14 +333,18 @@ void window_scale_present(SDL_Surface* surface, bool double_buffered)
     }
 }
 
-void window_scale_toggle_fullscreen()
+SDL_Surface* window_scale_toggle_fullscreen()
 {
     if (!mode.enlarged) {
-        return;
+        return nullptr;
     }
     mode.fullscreen = !mode.fullscreen;
     if (!open_window(mode.fullscreen)) {
         mode.fullscreen = !mode.fullscreen;
-        open_window(mode.fullscreen);
+        if (!open_window(mode.fullscreen)) {
+            mode.enlarged = false;
+            return nullptr;
+        }
     }
+    return presents_surface();
 }

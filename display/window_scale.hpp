@@ -13,10 +13,11 @@
 // is one) is handed the picture at its own size and told the factor. Where
 // the runtime cannot (classic SDL 1.2, whose window shows a surface at its own
 // size), the program enlarges the picture into SDL's surface itself, only the
-// rows that changed since the last show. Either way the presents draw into a
-// picture-sized surface of this layer, in the Image's layout, which stays the
-// same across the switches to fullscreen and back. Main thread only; not for
-// other modules.
+// rows that changed since the last show. The presents draw straight into
+// SDL's surface where it is the picture (a window the runtime enlarges, or one
+// at the picture's size); otherwise into a picture-sized surface of this
+// layer, in the Image's layout, which each show copies or enlarges into
+// SDL's (the rows that changed). Main thread only; not for other modules.
 #include <cstdint>
 
 struct SDL_Surface;
@@ -79,17 +80,20 @@ WindowScalePlan window_scale_plan(int32_t width, int32_t height, const WindowSca
 // display_desktop says windows are not enlarged (a headless driver), SDL's own
 // window at the picture's size (drawn into directly); otherwise the window of
 // window_scale_plan, keeping fullscreen as it was, and the picture-sized
-// surface for the presents (the caller frees it with SDL_FreeSurface). Null
-// when neither opens.
+// surface for the presents: SDL's, or this layer's own picture (kept until the
+// next mode change; the caller does not free either). Null when neither
+// opens.
 SDL_Surface* window_scale_set_mode(int32_t width, int32_t height, uint32_t flags);
-// Makes the surface of the last mode change visible: copied, or enlarged,
-// into the window where the mode has a picture of its own (the rows that
-// changed since the last show, unless the window is new), else SDL_Flip when
-// double buffered or an update of all of it.
+// Makes the surface the presents draw into visible: this layer's own picture
+// copied, or enlarged, into the window (the rows that changed since the last
+// show, all of them in a new window); SDL's surface by SDL_Flip when double
+// buffered, else an update of all of it.
 void window_scale_present(SDL_Surface* surface, bool double_buffered);
 // Fullscreen and back, as window_scale_plan decides; back as it was when the
-// other way does not open. Nothing without an enlarged window.
-void window_scale_toggle_fullscreen();
+// other way does not open. Returns the surface the presents draw into from
+// then on (as window_scale_set_mode's), or null, changing nothing, without an
+// enlarged window (or when neither way opens: there is then no window).
+SDL_Surface* window_scale_toggle_fullscreen();
 
 // The platform's half, one implementation per desktop platform chosen by the
 // build. Fills desktop and returns true where windows are shown enlarged;

@@ -95,7 +95,7 @@ void display_show(SDL_Surface* surface, bool double_buffered)
     window_scale_present(surface, double_buffered);
 }
 
-void display_toggle_fullscreen()
+SDL_Surface* display_toggle_fullscreen()
 {
-    window_scale_toggle_fullscreen();
+    return window_scale_toggle_fullscreen();
 }
