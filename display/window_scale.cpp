@@ -33,6 +33,39 @@ int32_t window_scale_factor(int32_t width, int32_t height, int32_t room_width, i
 
 namespace {
 
+// Where a runtime that fills the screen shows a surface of about the
+// screen's shape: enlarged by one scale, the largest that fits (the screen's
+// side over the surface's along the tighter side), and centred, to whole
+// pixels. Shows whether that scale is exactly k, and where the surface's
+// top-left pixel lands.
+struct RuntimeShow {
+    bool exact;
+    int32_t x;
+    int32_t y;
+};
+
+RuntimeShow runtime_show(int32_t screen_width, int32_t screen_height, int32_t surface_width,
+                         int32_t surface_height, int32_t k)
+{
+    const int64_t wide = static_cast<int64_t>(surface_width) * screen_height;
+    const int64_t tall = static_cast<int64_t>(surface_height) * screen_width;
+    // Shapes within a thousandth of each other are taken as one by the
+    // runtime, which then measures its scale along the width: avoided.
+    const int64_t near = static_cast<int64_t>(surface_height) * screen_height;
+    if (wide != tall && (wide > tall ? wide - tall : tall - wide) * 1000 < near) {
+        return RuntimeShow{false, 0, 0};
+    }
+    if (wide == tall) {
+        return RuntimeShow{screen_width == surface_width * k, 0, 0};
+    }
+    if (wide > tall) {
+        return RuntimeShow{screen_width == surface_width * k, 0,
+                           (screen_height - surface_height * k) / 2};
+    }
+    return RuntimeShow{screen_height == surface_height * k, (screen_width - surface_width * k) / 2,
+                       0};
+}
+
 WindowScalePlan fullscreen_plan(int32_t width, int32_t height, const WindowScaleDesktop& desktop)
 {
     const WindowScaleRect screen{0, 0, desktop.screen.width, desktop.screen.height};
@@ -40,29 +73,24 @@ WindowScalePlan fullscreen_plan(int32_t width, int32_t height, const WindowScale
     // The picture centred on the screen, to the pixel.
     const int32_t left = std::max(0, (screen.width - width * k) / 2);
     const int32_t top = std::max(0, (screen.height - height * k) / 2);
-    const WindowScalePlan program{true, k, screen, screen.width, screen.height, 1, left, top};
-    if (!desktop.runtime_scales || k == 1) {
-        return program;
+    if (desktop.runtime_scales && k > 1) {
+        // The runtime is handed a surface of about the screen's size divided
+        // by k, the picture in it: the first of a few such sizes that the
+        // runtime shows at exactly k with the picture where it belongs.
+        for (int32_t w = screen.width / k; w >= width && w + 2 >= screen.width / k; --w) {
+            for (int32_t h = screen.height / k; h >= height && h + 2 >= screen.height / k; --h) {
+                const RuntimeShow show = runtime_show(screen.width, screen.height, w, h, k);
+                const int32_t inner_left = (left - show.x) / k;
+                const int32_t inner_top = (top - show.y) / k;
+                if (show.exact && show.x + inner_left * k == left && inner_left >= 0 &&
+                    inner_left + width <= w && show.y + inner_top * k == top && inner_top >= 0 &&
+                    inner_top + height <= h) {
+                    return WindowScalePlan{true, k, screen, w, h, k, inner_left, inner_top};
+                }
+            }
+        }
     }
-    // The runtime is handed a surface of the screen's size divided by k, the
-    // picture centred in it. It enlarges that by the screen's side over the
-    // surface's along the tighter side, centred: exactly k when k divides
-    // that side of the screen.
-    const int32_t surface_width = screen.width / k;
-    const int32_t surface_height = screen.height / k;
-    if (surface_width < width || surface_height < height ||
-        (screen.width % k != 0 && screen.height % k != 0)) {
-        return program;
-    }
-    const int32_t inner_left = (surface_width - width) / 2;
-    const int32_t inner_top = (surface_height - height) / 2;
-    const int32_t shown_left = (screen.width - surface_width * k) / 2 + inner_left * k;
-    const int32_t shown_top = (screen.height - surface_height * k) / 2 + inner_top * k;
-    if (shown_left != left || shown_top != top) {
-        return program;
-    }
-    return WindowScalePlan{true,           k, screen,     surface_width,
-                           surface_height, k, inner_left, inner_top};
+    return WindowScalePlan{true, k, screen, screen.width, screen.height, 1, left, top};
 }
 
 }  // namespace
