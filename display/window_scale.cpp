@@ -126,6 +126,9 @@ struct Shown {
     WindowScalePlan plan{};
     std::vector<uint32_t> pixels;
     bool whole_window_due = false;
+    // The runs of rows that changed at a show, each one rectangle of the
+    // window to update (kept, so that no show allocates).
+    std::vector<SDL_Rect> changed;
 };
 Shown shown;
 
@@ -229,6 +232,7 @@ bool open_planned(const WindowScalePlan& plan, uint32_t flags, int32_t width, in
         SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
         shown.plan = plan;
         shown.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        shown.changed.reserve(static_cast<size_t>(height));
         shown.whole_window_due = true;
     }
     if (captioned) {
@@ -269,8 +273,8 @@ void show_picture(SDL_Surface* picture)
     const int32_t k = shown.plan.factor / shown.plan.runtime_factor;
     const PixelMap map = pixel_map(window);
     const size_t row_bytes = static_cast<size_t>(width) * 4;
-    // Runs of changed rows, each one rectangle of the window to update.
-    std::vector<SDL_Rect> changed;
+    std::vector<SDL_Rect>& changed = shown.changed;
+    changed.clear();
     const auto* source_rows = static_cast<const uint8_t*>(picture->pixels);
     for (int32_t y = 0; y < height; ++y) {
         const auto* source = reinterpret_cast<const uint32_t*>(source_rows + y * picture->pitch);
