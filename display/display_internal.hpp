@@ -7,12 +7,17 @@ struct SDL_Surface;
 
 // True while a screen record exists (created and not yet destroyed).
 bool screen_exists();
+// Switches the window to fullscreen and back (F11, Alt+Enter) through
+// display_toggle_fullscreen, and draws the presents into the surface it
+// gives. Nothing without a window, or with a test's surface.
+void screen_toggle_fullscreen();
 
 // For tests of present paths that SDL's headless driver does not offer (a
 // window storing the bytes R, G, B, A): surface becomes the window surface,
 // its layout examined as after a mode change to the screen's current size.
 // The screen takes the surface: the next mode change or screen_destroy
-// passes it to SDL_FreeSurface. Does nothing without a screen or a surface.
+// passes it to SDL_FreeSurface (the surfaces display_set_video_mode gives
+// stay the display's). Does nothing without a screen or a surface.
 void screen_use_surface(SDL_Surface* surface);
 
 // The platform's half of a present, one implementation per platform chosen
@@ -36,18 +41,20 @@ int64_t display_frame_time();
 // (the desktop's in display/native/, the browser's in display/web/, Windows'
 // in display/windows/). Opens the window for a width x height picture with
 // the SDL_SetVideoMode flags and returns the surface the presents draw into,
-// width x height, or null. Where the window shows the picture larger than
-// that (the desktop's and Windows' windows, window_scale.hpp), the surface is
-// a picture of its own, owned by the caller (SDL_FreeSurface), and
-// display_show enlarges it into the window.
+// width x height, or null; the surface stays the display's (the caller does
+// not free it). It is SDL's own window surface, or, where the window shows the
+// picture in a larger surface (window_scale.hpp), a picture of the display's
+// own that display_show copies or enlarges into the window.
 SDL_Surface* display_set_video_mode(int32_t width, int32_t height, uint32_t flags);
 // Makes the whole surface visible in the window: SDL_Flip when it is double
-// buffered, otherwise an update of the whole of it.
+// buffered, otherwise an update of the whole of it (of the part that changed,
+// where the surface is a picture of its own).
 void display_show(SDL_Surface* surface, bool double_buffered);
-// Switches the desktop's window to fullscreen and back (F11, Alt+Enter); the
-// surface display_set_video_mode gave stays the one to draw into. Does
-// nothing in the browser or without a window.
-void display_toggle_fullscreen();
+// Switches the desktop's window to fullscreen and back (F11, Alt+Enter) and
+// returns the surface to draw into from then on (the display's, as
+// display_set_video_mode's), or null when nothing changed: in the browser,
+// without a window, or when SDL could open neither.
+SDL_Surface* display_toggle_fullscreen();
 
 // The keyboard's count of the ending signals, fed by the platform's catching
 // half (display/native/keyboard_signals.cpp, the desktop's and the

@@ -81,7 +81,7 @@ void keyboard_poll(Keyboard* keyboard)
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_KEYDOWN) {
             if (is_window_key(event.key.keysym)) {
-                display_toggle_fullscreen();
+                screen_toggle_fullscreen();
             }
             keyboard->keys[0] = static_cast<int8_t>(event.key.keysym.sym & 0xFF);
         } else if (event.type == SDL_KEYUP) {

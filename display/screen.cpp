@@ -30,13 +30,12 @@ constexpr Uint32 IMAGE_BMASK = 0x000000FF;
 constexpr Uint32 IMAGE_AMASK = 0xFF000000;
 
 Screen* instance = nullptr;
-// The surface the presents draw into (display_set_video_mode's, or a test's
-// from screen_use_surface): either SDL's own window surface, which
-// SDL_FreeSurface leaves alone, or a picture of the platform's own (Windows
-// enlarges one into its window), which the screen owns and SDL_FreeSurface
-// frees. Every backend's is therefore passed to SDL_FreeSurface when it is
-// given up.
+// The surface the presents draw into: display_set_video_mode's (SDL's own
+// window surface, or a picture of the display's own that it enlarges into
+// the window; either way the display's, never freed here), or a test's from
+// screen_use_surface, which the screen owns.
 SDL_Surface* window_surface = nullptr;
+bool owns_surface = false;
 Uint32 video_flags = 0;
 bool double_buffered = false;
 // Decided at each mode change: the window surface has the Image's layout
@@ -66,8 +65,13 @@ bool is_instance(const Screen* screen)
     return screen != nullptr && screen == instance;
 }
 
+// Gives up the window surface, freeing it when it is the screen's own.
 void forget_surface()
 {
+    if (owns_surface) {
+        SDL_FreeSurface(window_surface);
+    }
+    owns_surface = false;
     window_surface = nullptr;
     double_buffered = false;
     direct_layout = false;
@@ -242,15 +246,26 @@ bool screen_exists()
     return instance != nullptr;
 }
 
+void screen_toggle_fullscreen()
+{
+    if (instance == nullptr || window_surface == nullptr || owns_surface) {
+        return;
+    }
+    SDL_Surface* surface = display_toggle_fullscreen();
+    if (surface != nullptr) {
+        window_surface = surface;
+        examine_layout(surface, instance->width, instance->height);
+    }
+}
+
 void screen_use_surface(SDL_Surface* surface)
 {
     if (instance == nullptr || surface == nullptr) {
         return;
     }
-    if (window_surface != nullptr) {
-        SDL_FreeSurface(window_surface);  // SDL keeps its own window surface
-    }
+    forget_surface();
     window_surface = surface;
+    owns_surface = true;
     examine_layout(surface, instance->width, instance->height);
 }
 
@@ -286,9 +301,6 @@ void screen_set_mode(Screen* screen, int32_t width, int32_t height)
         height > SCREEN_MAX_SIDE) {
         screen_error();
         return;
-    }
-    if (window_surface != nullptr) {
-        SDL_FreeSurface(window_surface);  // SDL keeps its own window surface
     }
     forget_surface();
     SDL_Surface* surface = display_set_video_mode(width, height, video_flags);
@@ -363,9 +375,6 @@ void screen_destroy(Screen** owner)
     if (owner == nullptr || !is_instance(*owner)) {
         screen_error();
         return;
-    }
-    if (window_surface != nullptr) {
-        SDL_FreeSurface(window_surface);  // SDL keeps its own window surface
     }
     forget_surface();
     std::free(*owner);

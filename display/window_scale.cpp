@@ -3,9 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -14,57 +15,9 @@ constexpr Uint32 RMASK = 0x00FF0000;
 constexpr Uint32 GMASK = 0x0000FF00;
 constexpr Uint32 BMASK = 0x000000FF;
 
-struct SurfaceFree {
-    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
-
-// What the window was opened for: the picture's size, its factor and its
-// place in the window.
-int32_t picture_width = 0;
-int32_t picture_height = 0;
-int32_t factor = 1;
-int32_t left = 0;
-int32_t top = 0;
-// The enlarged picture in the Image's layout, when the window's own format
-// differs: it is then blitted into the window, which converts.
-SurfacePtr staging;
-// The whole window is shown at the first show after opening, its black
-// border with it; later shows update the picture's part only.
-bool whole_window_due = false;
-
-bool has_image_layout(const SDL_Surface* surface)
-{
-    const SDL_PixelFormat* format = surface->format;
-    return format->BytesPerPixel == 4 && format->Rmask == RMASK && format->Gmask == GMASK &&
-           format->Bmask == BMASK;
-}
-
-// Every pixel of the picture as a k x k square of the target, from (x, y)
-// on; the target has the Image's layout and room for the enlarged picture
-// there (checked by the caller).
-void enlarge(const SDL_Surface* picture, SDL_Surface* target, int32_t k, int32_t x, int32_t y)
-{
-    const auto* source_rows = static_cast<const uint8_t*>(picture->pixels);
-    auto* target_rows = static_cast<uint8_t*>(target->pixels) +
-                        static_cast<ptrdiff_t>(y) * target->pitch + static_cast<ptrdiff_t>(x) * 4;
-    const size_t row_bytes = static_cast<size_t>(picture->w) * static_cast<size_t>(k) * 4;
-    for (int32_t row_y = 0; row_y < picture->h; ++row_y) {
-        const auto* source =
-            reinterpret_cast<const uint32_t*>(source_rows + row_y * picture->pitch);
-        auto* first = target_rows + static_cast<ptrdiff_t>(row_y) * k * target->pitch;
-        auto* row = reinterpret_cast<uint32_t*>(first);
-        for (int32_t column = 0; column < picture->w; ++column) {
-            const uint32_t pixel = source[column] & 0x00FFFFFFu;
-            for (int32_t i = 0; i < k; ++i) {
-                *row++ = pixel;
-            }
-        }
-        for (int32_t i = 1; i < k; ++i) {
-            std::memcpy(first + static_cast<ptrdiff_t>(i) * target->pitch, first, row_bytes);
-        }
-    }
-}
+// SDL 1.2 keeps a surface's row length in 16 bits: a 32-bit row stays below
+// 65536 bytes.
+constexpr int32_t MAX_SIDE = 16383;
 
 }  // namespace
 
@@ -73,9 +26,6 @@ int32_t window_scale_factor(int32_t width, int32_t height, int32_t room_width, i
     if (width <= 0 || height <= 0) {
         return 1;
     }
-    // SDL 1.2 keeps a surface's row length in 16 bits: a 32-bit row stays
-    // below 65536 bytes.
-    constexpr int32_t MAX_SIDE = 16383;
     const int32_t k =
         std::min({room_width / width, room_height / height, MAX_SIDE / width, MAX_SIDE / height});
     return k > 1 ? k : 1;
@@ -83,38 +33,115 @@ int32_t window_scale_factor(int32_t width, int32_t height, int32_t room_width, i
 
 namespace {
 
-// Opens SDL's window at window_width x window_height to show a width x height
-// picture at factor k, centred on black.
-bool open_scaled(int32_t width, int32_t height, int32_t k, int32_t window_width,
-                 int32_t window_height, uint32_t flags)
+// Where a runtime that fills the screen shows a surface of about the
+// screen's shape: enlarged by one scale, the largest that fits (the screen's
+// side over the surface's along the tighter side), and centred, to whole
+// pixels. Shows whether that scale is exactly k, and where the surface's
+// top-left pixel lands.
+struct RuntimeShow {
+    bool exact;
+    int32_t x;
+    int32_t y;
+};
+
+RuntimeShow runtime_show(int32_t screen_width, int32_t screen_height, int32_t surface_width,
+                         int32_t surface_height, int32_t k)
 {
-    staging.reset();
-    picture_width = 0;
-    picture_height = 0;
-    SDL_Surface* window = SDL_SetVideoMode(window_width, window_height, 32,
-                                           flags & ~static_cast<uint32_t>(SDL_ANYFORMAT));
-    if (window == nullptr) {
-        return false;
+    const int64_t wide = static_cast<int64_t>(surface_width) * screen_height;
+    const int64_t tall = static_cast<int64_t>(surface_height) * screen_width;
+    // Shapes within a thousandth of each other are taken as one by the
+    // runtime, which then measures its scale along the width: avoided.
+    const int64_t near = static_cast<int64_t>(surface_height) * screen_height;
+    if (wide != tall && (wide > tall ? wide - tall : tall - wide) * 1000 < near) {
+        return RuntimeShow{false, 0, 0};
     }
-    if (window->w < width * k || window->h < height * k) {
-        return false;
+    if (wide == tall) {
+        return RuntimeShow{screen_width == surface_width * k, 0, 0};
     }
-    if (!has_image_layout(window)) {
-        staging.reset(
-            SDL_CreateRGBSurface(SDL_SWSURFACE, width * k, height * k, 32, RMASK, GMASK, BMASK, 0));
-        if (!staging) {
-            return false;
+    if (wide > tall) {
+        return RuntimeShow{screen_width == surface_width * k, 0,
+                           (screen_height - surface_height * k) / 2};
+    }
+    return RuntimeShow{screen_height == surface_height * k, (screen_width - surface_width * k) / 2,
+                       0};
+}
+
+WindowScalePlan fullscreen_plan(int32_t width, int32_t height, const WindowScaleDesktop& desktop)
+{
+    const WindowScaleRect screen{0, 0, desktop.screen.width, desktop.screen.height};
+    const int32_t k = window_scale_factor(width, height, screen.width, screen.height);
+    // The picture centred on the screen, to the pixel.
+    const int32_t left = std::max(0, (screen.width - width * k) / 2);
+    const int32_t top = std::max(0, (screen.height - height * k) / 2);
+    if (desktop.runtime_scales && k > 1) {
+        // The runtime is handed a surface of about the screen's size divided
+        // by k, the picture in it: the first of a few such sizes that the
+        // runtime shows at exactly k with the picture where it belongs.
+        for (int32_t w = screen.width / k; w >= width && w + 2 >= screen.width / k; --w) {
+            for (int32_t h = screen.height / k; h >= height && h + 2 >= screen.height / k; --h) {
+                const RuntimeShow show = runtime_show(screen.width, screen.height, w, h, k);
+                const int32_t inner_left = (left - show.x) / k;
+                const int32_t inner_top = (top - show.y) / k;
+                if (show.exact && show.x + inner_left * k == left && inner_left >= 0 &&
+                    inner_left + width <= w && show.y + inner_top * k == top && inner_top >= 0 &&
+                    inner_top + height <= h) {
+                    return WindowScalePlan{true, k, screen, w, h, k, inner_left, inner_top};
+                }
+            }
         }
     }
-    SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
-    picture_width = width;
-    picture_height = height;
-    factor = k;
-    left = (window->w - width * k) / 2;
-    top = (window->h - height * k) / 2;
-    whole_window_due = true;
-    return true;
+    return WindowScalePlan{true, k, screen, screen.width, screen.height, 1, left, top};
 }
+
+}  // namespace
+
+WindowScalePlan window_scale_plan(int32_t width, int32_t height, const WindowScaleDesktop& desktop,
+                                  bool fullscreen)
+{
+    if (fullscreen) {
+        return fullscreen_plan(width, height, desktop);
+    }
+    const WindowScaleRect& work = desktop.work;
+    const int32_t k = window_scale_factor(width, height, work.width - desktop.frame_width,
+                                          work.height - desktop.frame_height);
+    const int32_t window_width = width * k;
+    const int32_t window_height = height * k;
+    const WindowScaleRect window{
+        work.x + std::max(0, (work.width - window_width) / 2),
+        work.y + std::max(0, (work.height - desktop.frame_height - window_height) / 2),
+        window_width, window_height};
+    if (desktop.runtime_scales) {
+        return WindowScalePlan{false, k, window, width, height, k, 0, 0};
+    }
+    return WindowScalePlan{false, k, window, window_width, window_height, 1, 0, 0};
+}
+
+namespace {
+
+// The window opened last: its plan, and the picture as last shown there (one
+// row of the picture after another), for the shows to find the rows that
+// changed. `whole_window_due` until the first show after an opening, which
+// shows the whole window, its black border with it.
+struct Shown {
+    WindowScalePlan plan{};
+    std::vector<uint32_t> pixels;
+    bool whole_window_due = false;
+    // The runs of rows that changed at a show, each one rectangle of the
+    // window to update (kept, so that no show allocates).
+    std::vector<SDL_Rect> changed;
+};
+Shown shown;
+
+// The mode last set: its picture and flags, whether it is enlarged and
+// whether in fullscreen.
+struct Mode {
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t flags = 0;
+    bool enlarged = false;
+    bool fullscreen = false;
+};
+Mode mode;
 
 // The window's caption and icon caption, copied (SDL frees its own texts
 // when they are set again). SDL 1.2 hands them out as char*, Emscripten's SDL
@@ -130,109 +157,207 @@ bool read_caption(void (*get)(Text**, Text**), std::string& title, std::string& 
     return title_text != nullptr;
 }
 
-}  // namespace
+// The picture's pixel converted to a 32-bit surface's format (the same value
+// in the Image's layout).
+struct PixelMap {
+    bool same;
+    SDL_PixelFormat format;
+};
 
-bool window_scale_open(int32_t width, int32_t height, uint32_t flags, bool fullscreen,
-                       WindowScaleArea screen, WindowScaleArea room)
+PixelMap pixel_map(const SDL_Surface* window)
+{
+    const SDL_PixelFormat& format = *window->format;
+    return PixelMap{format.Rmask == RMASK && format.Gmask == GMASK && format.Bmask == BMASK,
+                    format};
+}
+
+uint32_t map_pixel(const PixelMap& map, uint32_t pixel)
+{
+    if (map.same) {
+        return pixel & 0x00FFFFFFu;
+    }
+    const SDL_PixelFormat& f = map.format;
+    const uint32_t r = (pixel >> 16) & 0xFF;
+    const uint32_t g = (pixel >> 8) & 0xFF;
+    const uint32_t b = pixel & 0xFF;
+    return ((r >> f.Rloss) << f.Rshift) | ((g >> f.Gloss) << f.Gshift) |
+           ((b >> f.Bloss) << f.Bshift);
+}
+
+// One row of the picture as k rows of k x k squares in the window, from its
+// pixel (x, y) on; the window is 32-bit and has room there (checked when it
+// was opened).
+void enlarge_row(const uint32_t* source, int32_t count, SDL_Surface* window, const PixelMap& map,
+                 int32_t k, int32_t x, int32_t y)
+{
+    auto* first = static_cast<uint8_t*>(window->pixels) +
+                  static_cast<ptrdiff_t>(y) * window->pitch + static_cast<ptrdiff_t>(x) * 4;
+    auto* row = reinterpret_cast<uint32_t*>(first);
+    if (k == 1) {
+        if (map.same) {
+            std::memcpy(row, source, static_cast<size_t>(count) * 4);
+        } else {
+            for (int32_t column = 0; column < count; ++column) {
+                row[column] = map_pixel(map, source[column]);
+            }
+        }
+        return;
+    }
+    for (int32_t column = 0; column < count; ++column) {
+        const uint32_t pixel = map_pixel(map, source[column]);
+        for (int32_t i = 0; i < k; ++i) {
+            *row++ = pixel;
+        }
+    }
+    const size_t row_bytes = static_cast<size_t>(count) * static_cast<size_t>(k) * 4;
+    for (int32_t i = 1; i < k; ++i) {
+        std::memcpy(first + static_cast<ptrdiff_t>(i) * window->pitch, first, row_bytes);
+    }
+}
+
+// Opens the window of the plan, black, keeping its caption; false when SDL
+// cannot open it or gives a surface that cannot hold the picture.
+bool open_planned(const WindowScalePlan& plan, uint32_t flags, int32_t width, int32_t height)
 {
     std::string title;
     std::string icon;
     const bool captioned = read_caption(SDL_WM_GetCaption, title, icon);
-    bool opened = false;
-    if (fullscreen) {
-        const int32_t k = window_scale_factor(width, height, screen.width, screen.height);
-        opened = open_scaled(width, height, k, screen.width, screen.height, flags | SDL_FULLSCREEN);
-    } else {
-        const int32_t k = window_scale_factor(width, height, room.width, room.height);
-        opened = open_scaled(width, height, k, width * k, height * k, flags);
+    shown = Shown{};
+    SDL_Surface* window = display_open_window(plan, flags & ~static_cast<uint32_t>(SDL_ANYFORMAT));
+    const int32_t enlarged = plan.factor / plan.runtime_factor;
+    const bool opened = window != nullptr && window->format->BytesPerPixel == 4 &&
+                        window->w >= plan.left + width * enlarged &&
+                        window->h >= plan.top + height * enlarged;
+    if (opened) {
+        SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
+        shown.plan = plan;
+        shown.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        shown.changed.reserve(static_cast<size_t>(height));
+        shown.whole_window_due = true;
     }
     if (captioned) {
         SDL_WM_SetCaption(title.c_str(), icon.c_str());
     }
-    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+    SDL_ShowCursor(plan.fullscreen ? SDL_DISABLE : SDL_ENABLE);
     return opened;
 }
 
-namespace {
-
-// A width x height surface in the Image's layout for the presents to draw
-// into; the caller frees it (SDL_FreeSurface). Null when memory runs out.
-SDL_Surface* new_picture(int32_t width, int32_t height)
+// Opens the window for the mode's picture, in fullscreen or not.
+bool open_window(bool fullscreen)
 {
-    return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, RMASK, GMASK, BMASK, 0);
+    WindowScaleDesktop desktop{};
+    if (!display_desktop(&desktop)) {
+        return false;
+    }
+    return open_planned(window_scale_plan(mode.width, mode.height, desktop, fullscreen), mode.flags,
+                        mode.width, mode.height);
 }
 
-// Enlarges the picture into the window opened last and makes it visible.
-// Does nothing without a window, or for a picture of another size than the
-// window was opened for.
-void show_enlarged(SDL_Surface* picture)
+// Shows the picture in the window opened last: the rows that changed since
+// the last show (all of them in a new window, or one that flips between two
+// buffers), enlarged where the program enlarges, and then only their part
+// of the window is updated. Does nothing without a window, or for a picture
+// of another size than the window was opened for.
+void show_picture(SDL_Surface* picture)
 {
     SDL_Surface* window = SDL_GetVideoSurface();
-    if (window == nullptr || picture == nullptr || picture == window ||
-        picture->w != picture_width || picture->h != picture_height ||
-        picture->format->BytesPerPixel != 4) {
+    const int32_t width = mode.width;
+    const int32_t height = mode.height;
+    if (window == nullptr || picture == nullptr || picture == window || shown.pixels.empty() ||
+        picture->w != width || picture->h != height || picture->format->BytesPerPixel != 4 ||
+        SDL_LockSurface(window) != 0) {
         return;
     }
-    if (staging) {
-        if (SDL_LockSurface(staging.get()) != 0) {
-            return;
+    const bool flips = (window->flags & SDL_DOUBLEBUF) != 0;
+    const bool whole = shown.whole_window_due || flips;
+    const int32_t k = shown.plan.factor / shown.plan.runtime_factor;
+    const PixelMap map = pixel_map(window);
+    const size_t row_bytes = static_cast<size_t>(width) * 4;
+    std::vector<SDL_Rect>& changed = shown.changed;
+    changed.clear();
+    const auto* source_rows = static_cast<const uint8_t*>(picture->pixels);
+    for (int32_t y = 0; y < height; ++y) {
+        const auto* source = reinterpret_cast<const uint32_t*>(source_rows + y * picture->pitch);
+        uint32_t* last = shown.pixels.data() + static_cast<ptrdiff_t>(y) * width;
+        if (!whole && std::memcmp(last, source, row_bytes) == 0) {
+            continue;
         }
-        enlarge(picture, staging.get(), factor, 0, 0);
-        SDL_UnlockSurface(staging.get());
-        SDL_Rect place{static_cast<Sint16>(left), static_cast<Sint16>(top), 0, 0};
-        SDL_BlitSurface(staging.get(), nullptr, window, &place);
-    } else {
-        if (SDL_LockSurface(window) != 0) {
-            return;
+        std::memcpy(last, source, row_bytes);
+        enlarge_row(source, width, window, map, k, shown.plan.left, shown.plan.top + y * k);
+        const auto row_top = static_cast<Sint16>(shown.plan.top + y * k);
+        if (!changed.empty() && changed.back().y + changed.back().h == row_top) {
+            changed.back().h = static_cast<Uint16>(changed.back().h + k);
+        } else {
+            changed.push_back(SDL_Rect{static_cast<Sint16>(shown.plan.left), row_top,
+                                       static_cast<Uint16>(width * k), static_cast<Uint16>(k)});
         }
-        enlarge(picture, window, factor, left, top);
-        SDL_UnlockSurface(window);
     }
-    if ((window->flags & SDL_DOUBLEBUF) != 0) {
+    SDL_UnlockSurface(window);
+    if (flips) {
         SDL_Flip(window);
-    } else if (whole_window_due) {
+    } else if (shown.whole_window_due) {
         SDL_UpdateRect(window, 0, 0, 0, 0);
-    } else {
-        SDL_UpdateRect(window, left, top, static_cast<Uint32>(picture_width * factor),
-                       static_cast<Uint32>(picture_height * factor));
+    } else if (!changed.empty()) {
+        SDL_UpdateRects(window, static_cast<int>(changed.size()), changed.data());
     }
-    whole_window_due = false;
+    shown.whole_window_due = false;
 }
 
-// The mode last set: its picture, whether it is enlarged, by which opener,
-// and whether in fullscreen.
-struct Mode {
-    int32_t width = 0;
-    int32_t height = 0;
-    uint32_t flags = 0;
-    WindowScaleOpener open = nullptr;
-    bool fullscreen = false;
-};
-Mode mode;
+// Where the window's surface is the picture itself (a window that the
+// runtime enlarges, or one at the picture's size), the presents draw into it
+// directly; otherwise into the picture, kept across the switches to
+// fullscreen and back, which each show copies or enlarges into the window.
+bool is_direct(const WindowScalePlan& plan)
+{
+    return plan.surface_width == mode.width && plan.surface_height == mode.height;
+}
+
+// The picture the presents draw into where the window is not the picture: in
+// the Image's layout, the mode's size. Kept until the next mode change, and
+// at the end of the process left to it.
+SDL_Surface* picture = nullptr;
+
+// The surface the presents draw into in the window opened last, or null.
+SDL_Surface* presents_surface()
+{
+    if (is_direct(shown.plan)) {
+        return SDL_GetVideoSurface();
+    }
+    if (picture == nullptr) {
+        picture = SDL_CreateRGBSurface(SDL_SWSURFACE, mode.width, mode.height, 32, RMASK, GMASK,
+                                       BMASK, 0);
+    }
+    return picture;
+}
 
 }  // namespace
 
-SDL_Surface* window_scale_set_mode(int32_t width, int32_t height, uint32_t flags, bool enlarge,
-                                   WindowScaleOpener open)
+SDL_Surface* window_scale_set_mode(int32_t width, int32_t height, uint32_t flags)
 {
-    const bool fullscreen = mode.fullscreen;
-    mode = Mode{width, height, flags, nullptr, false};
-    if (!enlarge || open == nullptr || width <= 0 || height <= 0) {
+    const bool fullscreen = mode.enlarged && mode.fullscreen;
+    mode = Mode{width, height, flags, false, false};
+    shown = Shown{};
+    if (picture != nullptr) {
+        SDL_FreeSurface(picture);
+        picture = nullptr;
+    }
+    WindowScaleDesktop desktop{};
+    if (width <= 0 || height <= 0 || !display_desktop(&desktop)) {
         return SDL_SetVideoMode(width, height, 0, flags);
     }
-    mode.open = open;
-    mode.fullscreen = fullscreen;
-    if (!open(width, height, flags, fullscreen, true)) {
-        mode.open = nullptr;
+    if (!open_planned(window_scale_plan(width, height, desktop, fullscreen), flags, width,
+                      height)) {
         return nullptr;
     }
-    return new_picture(width, height);
+    mode.enlarged = true;
+    mode.fullscreen = fullscreen;
+    return presents_surface();
 }
 
 void window_scale_present(SDL_Surface* surface, bool double_buffered)
 {
-    if (mode.open != nullptr) {
-        show_enlarged(surface);
+    if (mode.enlarged && surface == picture) {
+        show_picture(surface);
     } else if (double_buffered) {
         SDL_Flip(surface);
     } else {
@@ -240,14 +365,18 @@ void window_scale_present(SDL_Surface* surface, bool double_buffered)
     }
 }
 
-void window_scale_toggle_fullscreen()
+SDL_Surface* window_scale_toggle_fullscreen()
 {
-    if (mode.open == nullptr) {
-        return;
+    if (!mode.enlarged) {
+        return nullptr;
     }
     mode.fullscreen = !mode.fullscreen;
-    if (!mode.open(mode.width, mode.height, mode.flags, mode.fullscreen, false)) {
+    if (!open_window(mode.fullscreen)) {
         mode.fullscreen = !mode.fullscreen;
-        mode.open(mode.width, mode.height, mode.flags, mode.fullscreen, false);
+        if (!open_window(mode.fullscreen)) {
+            mode.enlarged = false;
+            return nullptr;
+        }
     }
+    return presents_surface();
 }

@@ -1,10 +1,9 @@
-// The desktop's window: the picture shown enlarged with crisp pixels
-// (display/window_scale.hpp): by the largest whole factor whose window, with
-// room for its title bar and border, fits the usable part of the screen, the
-// work area that the desktop's panels leave (on X, the window manager's
-// _NET_WORKAREA; the whole screen where nothing publishes one). In
-// fullscreen the window is the screen's own size and the picture the largest
-// whole multiple that fits, centred on black, without the mouse pointer.
+// The desktop's window (display/window_scale.hpp decides it): what only this
+// platform knows, the screen's size, the work area that the desktop's panels
+// leave (on X, the window manager's _NET_WORKAREA; the whole screen where
+// nothing publishes one) and whether the runtime enlarges the picture itself
+// (sdl12-compat does, with crisp pixels once told to; classic SDL 1.2 does
+// not); and the opening of SDL's window at the size and place it is given.
 // SDL's headless driver keeps a plain window at the picture's size.
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -12,6 +11,8 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "display/display_internal.hpp"
@@ -39,6 +40,10 @@ Area screen{0, 0, 0, 0};
 // screen's size while no window of ours has changed what SDL reports.
 bool start_video()
 {
+    // sdl12-compat reads its scaling method as the video starts: nearest
+    // neighbour keeps every enlarged pixel a crisp square (its default
+    // blends them).
+    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return false;
     }
@@ -49,6 +54,14 @@ bool start_video()
         }
     }
     return true;
+}
+
+// sdl12-compat, the SDL 1.2 of SDL 2, numbers its versions from 1.2.50 on
+// (classic SDL 1.2 ended at 1.2.15); it enlarges a window's surface itself.
+bool runtime_scales()
+{
+    const SDL_version* version = SDL_Linked_Version();
+    return version != nullptr && version->major == 1 && version->minor == 2 && version->patch >= 50;
 }
 
 bool driver_is(const char* name)
@@ -115,10 +128,10 @@ Area usable_area(Display* display)
     return area;
 }
 
-// Puts the window in the middle of the work area, room for its title bar
-// included: SDL leaves a window that grows where its first, smaller one was,
-// whence it may reach past the screen's edge.
-void centre_window(Display* display, const Area& area, int32_t width, int32_t height)
+// Puts the window's top-left corner at (x, y): SDL leaves a window that grows
+// where its first, smaller one was, whence it may reach past the screen's
+// edge.
+void place_window(Display* display, int32_t x, int32_t y)
 {
     SDL_SysWMinfo info{};
     SDL_VERSION(&info.version);
@@ -130,8 +143,7 @@ void centre_window(Display* display, const Area& area, int32_t width, int32_t he
     if (window == 0) {
         return;
     }
-    XMoveWindow(display, window, area.x + std::max(0, (area.width - width) / 2),
-                area.y + std::max(0, (area.height - FRAME_HEIGHT - height) / 2));
+    XMoveWindow(display, window, x, y);
     XFlush(display);
 }
 
@@ -141,32 +153,51 @@ Display* open_x_display()
     return driver_is("x11") ? XOpenDisplay(nullptr) : nullptr;
 }
 
-// Opens the window for the picture, in fullscreen or not; a window is put in
-// the middle of the work area the first time.
-bool open_window(int32_t width, int32_t height, uint32_t flags, bool fullscreen, bool first)
+}  // namespace
+
+bool display_desktop(WindowScaleDesktop* desktop)
 {
-    Display* display = fullscreen ? nullptr : open_x_display();
-    const Area area = usable_area(display);
-    const WindowScaleArea room{area.width - FRAME_WIDTH, area.height - FRAME_HEIGHT};
-    const bool opened = window_scale_open(width, height, flags, fullscreen,
-                                          WindowScaleArea{screen.width, screen.height}, room);
-    if (opened && first && !fullscreen) {
-        const int32_t k = window_scale_factor(width, height, room.width, room.height);
-        centre_window(display, area, width * k, height * k);
+    if (!start_video() || driver_is("dummy") || screen.width <= 0 || screen.height <= 0) {
+        return false;
     }
+    Display* display = open_x_display();
+    const Area area = usable_area(display);
     if (display != nullptr) {
         XCloseDisplay(display);
     }
-    return opened;
+    *desktop = WindowScaleDesktop{WindowScaleRect{0, 0, screen.width, screen.height},
+                                  WindowScaleRect{area.x, area.y, area.width, area.height},
+                                  FRAME_WIDTH, FRAME_HEIGHT, runtime_scales()};
+    return true;
 }
 
-}  // namespace
+SDL_Surface* display_open_window(const WindowScalePlan& plan, uint32_t flags)
+{
+    // sdl12-compat reads these as each window opens: the factor by which it
+    // enlarges a window's surface (fullscreen: to fill the screen whatever
+    // it is) and the window's place.
+    char factor[16];
+    std::snprintf(factor, sizeof factor, "%d", plan.fullscreen ? 1 : plan.runtime_factor);
+    setenv("SDL12COMPAT_WINDOW_SCALING", factor, 1);
+    char place[32];
+    std::snprintf(place, sizeof place, "%d,%d", plan.window.x, plan.window.y);
+    setenv("SDL_VIDEO_WINDOW_POS", place, 1);
+    SDL_Surface* window = SDL_SetVideoMode(plan.surface_width, plan.surface_height, 32,
+                                           plan.fullscreen ? flags | SDL_FULLSCREEN : flags);
+    if (window != nullptr && !plan.fullscreen) {
+        // Back from fullscreen a runtime may keep the window where it was.
+        Display* display = open_x_display();
+        place_window(display, plan.window.x, plan.window.y);
+        if (display != nullptr) {
+            XCloseDisplay(display);
+        }
+    }
+    return window;
+}
 
 SDL_Surface* display_set_video_mode(int32_t width, int32_t height, uint32_t flags)
 {
-    const bool enlarge = width > 0 && height > 0 && start_video() && !driver_is("dummy") &&
-                         screen.width > 0 && screen.height > 0;
-    return window_scale_set_mode(width, height, flags, enlarge, open_window);
+    return window_scale_set_mode(width, height, flags);
 }
 
 void display_show(SDL_Surface* surface, bool double_buffered)
@@ -174,7 +205,7 @@ void display_show(SDL_Surface* surface, bool double_buffered)
     window_scale_present(surface, double_buffered);
 }
 
-void display_toggle_fullscreen()
+SDL_Surface* display_toggle_fullscreen()
 {
-    window_scale_toggle_fullscreen();
+    return window_scale_toggle_fullscreen();
 }

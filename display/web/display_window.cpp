@@ -18,6 +18,7 @@ void display_show(SDL_Surface* surface, bool double_buffered)
     }
 }
 
-void display_toggle_fullscreen()
+SDL_Surface* display_toggle_fullscreen()
 {
+    return nullptr;
 }

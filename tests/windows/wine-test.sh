@@ -9,7 +9,8 @@
 #                                times the picture's size, the balls, Space to
 #                                the ball scroller and the logo, Escape: status 1
 #   wine-test.sh scale   BUILD   the window at the largest whole factor that
-#                                fits the work area, with and without a task bar
+#                                fits the work area, with and without a task
+#                                bar, centred in it
 #   wine-test.sh fullscreen BUILD SHOTCHECK  F11 and Alt+Enter: fullscreen with
 #                                the picture 4 times, centred on black, and
 #                                back; Escape in fullscreen: status 1
@@ -154,6 +155,8 @@ scale)
     fi
     start_demo
     shown=$(geometry)
+    # The window's inside, x and y on the screen.
+    place=$(xwininfo -id "$wid" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}')
     # Keys reach the window once Wine has made it the active one.
     sleep 1
     press Escape
@@ -164,7 +167,23 @@ scale)
     kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null
     xvfb_pid=
     [ "$shown" = "$expected" ] || die "screen $size, work area $area: window $shown, not $expected"
-    echo "ok: screen $size, work area $area: window $shown"
+    # Centred in the work area: the inside across it to the pixel; down it
+    # with its caption above, so more room above the inside than below, by
+    # less than a caption and border.
+    if [ "$area" = none ]; then
+      area_x=0 area_y=0 area_w=${size%x*} area_h=${size#*x}
+    else
+      IFS=, read -r area_x area_y area_w area_h <<<"$area"
+    fi
+    read -r x y <<<"$place"
+    w=${shown%x*} h=${shown#*x}
+    left=$(( x - area_x )) right=$(( area_x + area_w - x - w ))
+    above=$(( y - area_y )) below=$(( area_y + area_h - y - h ))
+    [ $(( left - right )) -ge -1 ] && [ $(( left - right )) -le 1 ] ||
+      die "screen $size, work area $area: the window at $x,$y is not centred across it ($left left, $right right)"
+    [ "$below" -ge 0 ] && [ $(( above - below )) -ge 0 ] && [ $(( above - below )) -le 48 ] ||
+      die "screen $size, work area $area: the window at $x,$y is not centred down it ($above above, $below below)"
+    echo "ok: screen $size, work area $area: window $shown at $x,$y"
   done
   ;;
 fullscreen)
