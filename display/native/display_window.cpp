@@ -115,24 +115,73 @@ Area usable_area(Display* display)
     return area;
 }
 
+// SDL's X window, or 0 where there is none.
+Window sdl_window(Display* display)
+{
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    if (display == nullptr || SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) {
+        return 0;
+    }
+    return info.info.x11.wmwindow != 0 ? info.info.x11.wmwindow : info.info.x11.window;
+}
+
+// Puts the window's frame (the window itself where no window manager frames
+// it) at x, y, as a move of the window asks a window manager to.
+void move_window(Display* display, int32_t x, int32_t y)
+{
+    const Window window = sdl_window(display);
+    if (window == 0) {
+        return;
+    }
+    XMoveWindow(display, window, x, y);
+    XFlush(display);
+}
+
 // Puts the window in the middle of the work area, room for its title bar
 // included: SDL leaves a window that grows where its first, smaller one was,
 // whence it may reach past the screen's edge.
 void centre_window(Display* display, const Area& area, int32_t width, int32_t height)
 {
-    SDL_SysWMinfo info{};
-    SDL_VERSION(&info.version);
-    if (display == nullptr || SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) {
-        return;
-    }
-    const Window window =
-        info.info.x11.wmwindow != 0 ? info.info.x11.wmwindow : info.info.x11.window;
-    if (window == 0) {
-        return;
-    }
-    XMoveWindow(display, window, area.x + std::max(0, (area.width - width) / 2),
+    move_window(display, area.x + std::max(0, (area.width - width) / 2),
                 area.y + std::max(0, (area.height - FRAME_HEIGHT - height) / 2));
-    XFlush(display);
+}
+
+// Where the window's frame was when it went to fullscreen: back from it, the
+// window returns there (SDL and the window manager between them may leave it
+// in the work area's corner).
+bool window_place_noted = false;
+int window_x = 0;
+int window_y = 0;
+
+// Notes where the window's frame is: the window manager's frame is the
+// window's ancestor just below the root.
+void note_window_place(Display* display)
+{
+    window_place_noted = false;
+    Window window = sdl_window(display);
+    for (int depth = 0; window != 0 && depth < 16; ++depth) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+            return;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (parent == root || parent == 0) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, window, &attributes) != 0) {
+                window_x = attributes.x;
+                window_y = attributes.y;
+                window_place_noted = true;
+            }
+            return;
+        }
+        window = parent;
+    }
 }
 
 // The X display, when SDL shows its windows there; null otherwise.
@@ -145,14 +194,21 @@ Display* open_x_display()
 // the middle of the work area the first time.
 bool open_window(int32_t width, int32_t height, uint32_t flags, bool fullscreen, bool first)
 {
-    Display* display = fullscreen ? nullptr : open_x_display();
-    const Area area = usable_area(display);
+    Display* display = open_x_display();
+    if (fullscreen && !first) {
+        note_window_place(display);
+    }
+    const Area area = fullscreen ? screen : usable_area(display);
     const WindowScaleArea room{area.width - FRAME_WIDTH, area.height - FRAME_HEIGHT};
     const bool opened = window_scale_open(width, height, flags, fullscreen,
                                           WindowScaleArea{screen.width, screen.height}, room);
-    if (opened && first && !fullscreen) {
-        const int32_t k = window_scale_factor(width, height, room.width, room.height);
-        centre_window(display, area, width * k, height * k);
+    if (opened && !fullscreen) {
+        if (first || !window_place_noted) {
+            const int32_t k = window_scale_factor(width, height, room.width, room.height);
+            centre_window(display, area, width * k, height * k);
+        } else {
+            move_window(display, window_x, window_y);
+        }
     }
     if (display != nullptr) {
         XCloseDisplay(display);

@@ -6,10 +6,11 @@
 #   e2e.sh missing QIRODEMO             a missing data file or no window: a clear error and status 2
 #   e2e.sh signals QIRODEMO SHOTCHECK   SIGINT, SIGTERM, SIGHUP: the fade, status 128 + signal, time to exit
 #   e2e.sh pace    QIRODEMO SHOTCHECK   the balls part lasts 25 s, with vsync and without
-#   e2e.sh window  QIRODEMO             the window's size on screens of several sizes, with
-#                                       and without a panel
+#   e2e.sh window  QIRODEMO             the window's size and place on screens of several
+#                                       sizes, with and without a panel
 #   e2e.sh fullscreen QIRODEMO SHOTCHECK  F11 and Alt+Enter: fullscreen and back, under a
-#                                       window manager; Escape in fullscreen: status 1
+#                                       window manager, with and without a panel; Escape
+#                                       in fullscreen: status 1
 #   e2e.sh valgrind QIRODEMO SHOTCHECK  under valgrind memcheck, Space through the parts, Escape: no errors
 #                                       (slow: run by .ci/run, not by ctest)
 # Screenshots are kept in e2e-shots/ of the build folder.
@@ -224,12 +225,18 @@ pace)
 window)
   # screen, the work area a panel leaves (x, y, width, height; none: no
   # panel), window: the largest whole multiple of 320 x 240 that fits the
-  # work area with room for a title bar, at least 1x.
+  # work area with room for a title bar, at least 1x, placed in the middle
+  # of the work area (placed_in). Panels at the bottom, the top and the side;
+  # the wide ones move the middle far enough that a window centred on the
+  # screen, or in a work area taken to begin at the screen's corner, lies
+  # outside the tolerance.
   table=(
     "1920x1080 none 1280x960"
     "1366x768 none 640x480"
     "1920x1080 0,0,1920,1000 960x720"
     "1366x768 0,28,1366,740 640x480"
+    "1366x768 0,100,1366,668 640x480"
+    "1920x1080 200,0,1720,1080 1280x960"
     "800x600 0,0,800,520 320x240"
   )
   export SDL_AUDIODRIVER=dummy
@@ -246,6 +253,11 @@ window)
     fi
     start_demo
     shown=$(geometry)
+    region=$area
+    [ "$area" = none ] && region=0,0,${size/x/,}
+    # Dies in the subshell only: the demo is ended first.
+    misplaced=$(wait_placed "$region" 2>&1) || true
+    at=$(place)
     press Escape
     wait_exit 10
     [ "$status" -eq 1 ] || die "screen $size: exit status $status after Escape, not 1"
@@ -253,24 +265,24 @@ window)
     kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null
     xvfb_pid=
     [ "$shown" = "$expected" ] || die "screen $size, work area $area: window $shown, not $expected"
-    echo "ok: screen $size, work area $area: window $shown"
+    [ -z "$misplaced" ] || die "screen $size, ${misplaced#FAIL: }"
+    echo "ok: screen $size, work area $area: window $shown at $at"
   done
   ;;
 fullscreen)
   # Under a window manager, as on a desktop: it gives the window the whole
-  # screen when asked to.
-  start_xvfb 1920x1080
-  # Windows mapped before it has finished starting may never be mapped: it
-  # runs its start-up command once it is ready.
-  openbox --sm-disable --startup "touch $work/wm-ready" >/dev/null 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 100); do
-    [ -e "$work/wm-ready" ] && break
-    sleep 0.1
-  done
-  [ -e "$work/wm-ready" ] || die "the window manager did not start"
+  # screen when asked to, and publishes the work area its margins leave (a
+  # panel's room). screen, the panel's height at the top, the window and its
+  # factor, the factor in fullscreen: fullscreen fills the whole screen
+  # whatever the panel takes (3 times on 1366 x 768, where the work area
+  # holds only 2), and back from it the window is again the work area's
+  # (960 x 720 with the panel, where the screen would hold 1280 x 960).
+  table=(
+    "1920x1080 0 1280x960 4 4"
+    "1366x768 60 640x480 2 3"
+    "1920x1080 60 960x720 3 4"
+  )
   export SDL_AUDIODRIVER=dummy
-  start_demo
   # Waits up to 5 s for the window to reach a size.
   wait_size() {
     for _ in $(seq 50); do
@@ -279,31 +291,63 @@ fullscreen)
     done
     return 1
   }
-  wait_size 1280x960 || die "window $(geometry), not 1280x960"
-  sleep 3
-  press F11
-  wait_size 1920x1080 || die "after F11 the window is $(geometry), not the screen's 1920x1080"
-  sleep 1
-  timeout 10 import -window root -depth 8 "ppm:$shots/fullscreen.ppm" 2>/dev/null ||
-    die "no screenshot of the screen"
-  "$check" enlarged "$shots/fullscreen.ppm" 4 "$shots/fullscreen-picture.ppm" ||
-    die "in fullscreen the screen does not show the picture 4 times, centred on black"
-  "$check" balls "$shots/fullscreen-picture.ppm" || die "in fullscreen the balls part is not showing"
-  press F11
-  wait_size 1280x960 || die "after F11 again the window is $(geometry), not 1280x960"
-  sleep 1
-  shot window-again || die "no screenshot of the window"
-  "$check" enlarged "$shots/window-again.ppm" 4 "$shots/window-again-picture.ppm" ||
-    die "back in the window, the picture is not shown 4 times"
-  press alt+Return
-  wait_size 1920x1080 || die "after Alt+Enter the window is $(geometry), not the screen's 1920x1080"
-  sleep 1
-  # Escape in fullscreen: the fade, then status 1.
-  press Escape
-  wait_exit 10
-  [ "$status" -eq 1 ] || die "exit status $status after Escape in fullscreen, not 1"
-  kill "$wm_pid" 2>/dev/null
-  echo "ok: window 1280x960; F11: the screen 1920x1080 with the picture 4 times, centred on black; F11: back; Alt+Enter: fullscreen; Escape: status 1"
+  for row in "${table[@]}"; do
+    read -r size panel window k full_k <<<"$row"
+    start_xvfb "$size"
+    printf '<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">%s</openbox_config>\n' \
+      "<margins><top>$panel</top><bottom>0</bottom><left>0</left><right>0</right></margins>" >"$work/rc.xml"
+    # Windows mapped before it has finished starting may never be mapped: it
+    # runs its start-up command once it is ready.
+    rm -f "$work/wm-ready"
+    openbox --sm-disable --config-file "$work/rc.xml" --startup "touch $work/wm-ready" >/dev/null 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+      [ -e "$work/wm-ready" ] && break
+      sleep 0.1
+    done
+    [ -e "$work/wm-ready" ] || die "the window manager did not start"
+    area=$(xprop -root _NET_WORKAREA | sed -n 's/^_NET_WORKAREA(CARDINAL) = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\).*/\1,\2,\3,\4/p')
+    [ "$area" = "0,$panel,${size%x*},$(( ${size#*x} - panel ))" ] || die "screen $size: the work area is '$area'"
+    start_demo
+    what="screen $size, work area $area"
+    wait_size "$window" || die "$what: window $(geometry), not $window"
+    wait_placed "$area"
+    # The place the window manager settled on.
+    sleep 1
+    at=$(place)
+    press F11
+    wait_size "$size" || die "$what: after F11 the window is $(geometry), not the screen's $size"
+    sleep 1
+    timeout 10 import -window root -depth 8 "ppm:$shots/fullscreen.ppm" 2>/dev/null ||
+      die "no screenshot of the screen"
+    "$check" enlarged "$shots/fullscreen.ppm" "$full_k" "$shots/fullscreen-picture.ppm" ||
+      die "$what: in fullscreen the screen does not show the picture $full_k times, centred on black"
+    "$check" balls "$shots/fullscreen-picture.ppm" || die "$what: in fullscreen the balls part is not showing"
+    press F11
+    wait_size "$window" || die "$what: after F11 again the window is $(geometry), not $window"
+    for _ in $(seq 30); do
+      [ "$(place)" = "$at" ] && break
+      sleep 0.1
+    done
+    [ "$(place)" = "$at" ] || die "$what: after F11 again the window is at $(place), not back at $at"
+    sleep 1
+    shot window-again || die "no screenshot of the window"
+    "$check" enlarged "$shots/window-again.ppm" "$k" "$shots/window-again-picture.ppm" ||
+      die "$what: back in the window, the picture is not shown $k times"
+    press alt+Return
+    wait_size "$size" || die "$what: after Alt+Enter the window is $(geometry), not the screen's $size"
+    sleep 1
+    # Escape in fullscreen: the fade, then status 1.
+    press Escape
+    wait_exit 10
+    [ "$status" -eq 1 ] || die "$what: exit status $status after Escape in fullscreen, not 1"
+    kill "$wm_pid" 2>/dev/null
+    wait "$wm_pid" 2>/dev/null
+    kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+    echo "ok: $what: window $window at $at; F11: the screen $size with the picture $full_k times, centred on black;" \
+      "F11: back to $window at $at, $k times; Alt+Enter: fullscreen; Escape: status 1"
+  done
   ;;
 valgrind)
   start_xvfb
