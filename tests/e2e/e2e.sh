@@ -335,6 +335,8 @@ fullscreen)
     "1920x1080 60 960x720 3 4"
   )
   export SDL_AUDIODRIVER=dummy
+  # A key pressed while the demo waits for a processor may go unseen.
+  raise_priority
   # Waits up to 5 s for the window to reach a size.
   wait_size() {
     for _ in $(seq 50); do
