@@ -13,7 +13,8 @@ xvfb_pid=
 demo_pid=
 
 cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+  # Continued too, in case a test had stopped it (SIGSTOP).
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null && kill -s CONT "$demo_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
