@@ -35,9 +35,10 @@ shot() {  # shot NAME: screenshot of the demo's window into e2e-shots/NAME.ppm
   timeout 10 import -window "$wid" -depth 8 "ppm:$shots/$1.ppm" 2>/dev/null
 }
 
-# The timing cases raise this script, and with it everything it starts from
-# then on (Xvfb, the demo, the screenshots), above other work where the user
-# may (root, as in CI): they time the program, not the machine's load.
+# The cases that time the demo, or need it to keep up with held keys, raise
+# this script, and with it everything it starts from then on (Xvfb, the
+# demo, the screenshots), above other work where the user may (root, as in
+# CI): they test the program, not the machine's load.
 raise_priority() {
   renice -n -10 -p $$ >/dev/null 2>&1 || true
 }
