@@ -13,7 +13,8 @@ xvfb_pid=
 demo_pid=
 
 cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+  # Continued too, in case a test had stopped it (SIGSTOP).
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null && kill -s CONT "$demo_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -38,6 +39,42 @@ start_xvfb() {
 # The window $wid's size, WIDTHxHEIGHT.
 geometry() {
   xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
+}
+
+# The window $wid's place on the screen (its top left corner, inside any
+# frame a window manager adds), X,Y.
+place() {
+  xwininfo -id "$wid" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x "," y}'
+}
+
+# placed_in AREA: whether the window $wid (at place and geometry) lies inside
+# the work area AREA (x,y,width,height) with its middle within 40 pixels of
+# the area's middle each way: a window placed with room for a title bar of up
+# to 64 pixels above it sits up to 32 pixels higher. Says where it is when
+# not.
+placed_in() {
+  local x y w h ax ay aw ah
+  IFS=, read -r x y <<<"$(place)"
+  IFS=x read -r w h <<<"$(geometry)"
+  IFS=, read -r ax ay aw ah <<<"$1"
+  local dx=$(( 2 * x + w - 2 * ax - aw )) dy=$(( 2 * y + h - 2 * ay - ah ))
+  if [ "$x" -ge "$ax" ] && [ "$y" -ge "$ay" ] && [ $(( x + w )) -le $(( ax + aw )) ] &&
+     [ $(( y + h )) -le $(( ay + ah )) ] && [ "${dx#-}" -le 80 ] && [ "${dy#-}" -le 80 ]; then
+    return 0
+  fi
+  echo "the window ${w}x${h} at $x,$y, its middle $(( dx / 2 )),$(( dy / 2 )) from the work area's"
+  return 1
+}
+
+# wait_placed AREA: waits up to 3 s for the window $wid to be placed in the
+# work area AREA (placed_in); dies saying where it is when it is not.
+wait_placed() {
+  local where
+  for _ in $(seq 30); do
+    where=$(placed_in "$1") && return 0
+    sleep 0.1
+  done
+  die "work area $1: $where"
 }
 
 # press KEY: held over a few frames on the window $wid: the demo polls once a

@@ -105,7 +105,7 @@ function serve(root, port, host = "127.0.0.1") {
   // The folder's real location, once symbolic links are followed: every file
   // served must lie below it.
   const realRoot = fs.realpathSync(root);
-  // Path -> { size, mtimeMs, ino, body, etag, packed: Map(encoding -> Promise) }
+  // Path -> { size, mtimeMs, ctimeMs, ino, body, etag, packed: Map(encoding -> Promise) }
   const files = new Map();
 
   async function load(file) {
@@ -114,11 +114,19 @@ function serve(root, port, host = "127.0.0.1") {
     const stat = await fs.promises.stat(real);
     if (!stat.isFile()) return null;
     const known = files.get(file);
-    if (known && known.size === stat.size && known.mtimeMs === stat.mtimeMs && known.ino === stat.ino) return known;
+    // A file read before is read again once anything about it changed. The
+    // change time too: a rewrite may keep the size and set the modification
+    // time back (cp -p, touch -r, an unpacked archive), but every write moves
+    // the change time on.
+    if (known && known.size === stat.size && known.mtimeMs === stat.mtimeMs && known.ctimeMs === stat.ctimeMs &&
+        known.ino === stat.ino) {
+      return known;
+    }
     const body = await fs.promises.readFile(real);
     const entry = {
       size: stat.size,
       mtimeMs: stat.mtimeMs,
+      ctimeMs: stat.ctimeMs,
       ino: stat.ino,
       modified: new Date(Math.floor(stat.mtimeMs / 1000) * 1000),
       body,

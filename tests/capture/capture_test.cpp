@@ -312,7 +312,10 @@ TEST(CaptureExact, captures_decode_to_the_frames_drawn_and_the_sound_played)
     EXPECT_EQ(std::fgetc(decoder), EOF) << "more frames than captured";
     pclose(decoder);
     EXPECT_EQ(different, 0) << "first at frame " << first_different;
-    EXPECT_EQ(r.sound.size(), size_t(frames) * CAPTURE_VALUES_PER_FRAME * 2);
+    // 44,100 values a second at 60 frames a second, worked out here rather
+    // than taken from the header under test: 735 values of 2 bytes a frame.
+    const size_t values_per_frame = 44100 / 60;
+    EXPECT_EQ(r.sound.size(), size_t(frames) * values_per_frame * 2);
     EXPECT_NE(r.sound.find_first_not_of('\0'), std::string::npos) << "the reference is silent";
     EXPECT_TRUE(decoded_sound(first) == r.sound) << "the sound differs from the values played";
 }

@@ -6,10 +6,11 @@
 #   e2e.sh missing QIRODEMO             a missing data file or no window: a clear error and status 2
 #   e2e.sh signals QIRODEMO SHOTCHECK   SIGINT, SIGTERM, SIGHUP: the fade, status 128 + signal, time to exit
 #   e2e.sh pace    QIRODEMO SHOTCHECK   the balls part lasts 25 s, with vsync and without
-#   e2e.sh window  QIRODEMO             the window's size on screens of several sizes, with
-#                                       and without a panel
+#   e2e.sh window  QIRODEMO             the window's size and place on screens of several
+#                                       sizes, with and without a panel
 #   e2e.sh fullscreen QIRODEMO SHOTCHECK  F11 and Alt+Enter: fullscreen and back, under a
-#                                       window manager; Escape in fullscreen: status 1
+#                                       window manager, with and without a panel; Escape
+#                                       in fullscreen: status 1
 #   e2e.sh valgrind QIRODEMO SHOTCHECK  under valgrind memcheck, Space through the parts, Escape: no errors
 #                                       (slow: run by .ci/run, not by ctest)
 # Screenshots are kept in e2e-shots/ of the build folder.
@@ -32,6 +33,14 @@ start_demo() {
 shot() {  # shot NAME: screenshot of the demo's window into e2e-shots/NAME.ppm
   # Bounded: a window that closes during the capture must not stall the test.
   timeout 10 import -window "$wid" -depth 8 "ppm:$shots/$1.ppm" 2>/dev/null
+}
+
+# The cases that time the demo, or need it to keep up with held keys, raise
+# this script, and with it everything it starts from then on (Xvfb, the
+# demo, the screenshots), above other work where the user may (root, as in
+# CI): they test the program, not the machine's load.
+raise_priority() {
+  renice -n -10 -p $$ >/dev/null 2>&1 || true
 }
 
 # Where the demo hangs, where each of its threads stands.
@@ -107,6 +116,7 @@ missing)
   echo "ok: no window: $(cat "$work/stderr")"
   ;;
 signals)
+  raise_priority
   start_xvfb
   export SDL12COMPAT_SYNC_TO_VBLANK=1 SDL_AUDIODRIVER=dummy
   # A shell without job control starts background programs with SIGINT
@@ -139,97 +149,147 @@ signals)
     [ -s "$work/stdout" ] && die "unexpected standard output: $(cat "$work/stdout")"
     echo "ok: SIG$sig: status $status, exit after ${exit_ms[$sig]} ms"
   done
-  # The fade is under way after one signal; a second one ends it at once:
-  # the demo is gone, shutdown included (about a quarter of a second), well
-  # within the fade's 1067 ms. The second signal goes out early in the fade,
-  # so a fade left to run its course could not end that soon.
-  fade_ms=1067
-  second_limit=600
+  # The fade is under way after one signal; a second one ends it at once.
+  # The demo is stopped (SIGSTOP) a moment into the fade, so that the
+  # screenshot that shows the fade and the sending of the second signal take
+  # none of its time however busy the machine is; the second signal waits
+  # until it goes on (SIGCONT). It has then shown at most the frames of the
+  # time it ran, at most one every 15 ms (a frame less the eighth of it by
+  # which a present may go ahead): the rest of the 64 frames would take at
+  # least 933 ms less that time. Gone well within that, shutdown included
+  # (about a quarter of a second), the fade was cut short.
+  fastest_fade_ms=933
   start_demo
   sleep 2
   shot before-signal && before=$("$check" brightness "$shots/before-signal.ppm") || die "no screenshot"
   first=$(now_ms)
   kill -s TERM "$demo_pid"
   sleep 0.15
+  kill -s STOP "$demo_pid" || die "the demo ended before its fade was seen"
+  into_fade=$(( $(now_ms) - first ))
   shot fading && level=$("$check" brightness "$shots/fading.ppm") || die "no screenshot during the fade"
-  kill -0 "$demo_pid" 2>/dev/null || die "the demo ended before its fade was seen"
   [ "$level" -lt "$before" ] || die "no fade after SIGTERM: brightness $before then $level"
-  sent=$(now_ms)
+  left_ms=$(( fastest_fade_ms - into_fade ))
+  [ "$left_ms" -ge 400 ] ||
+    die "the demo was stopped $into_fade ms into the fade, too late to tell whether a second signal cuts it short"
   kill -s INT "$demo_pid"
+  sent=$(now_ms)
+  kill -s CONT "$demo_pid"
   wait_gone
   second_ms=$(( $(now_ms) - sent ))
-  into_fade=$(( sent - first ))
   [ "$status" -eq 143 ] || die "exit status $status after SIGTERM and SIGINT, not 143 (the first)"
-  [ "$into_fade" -lt $(( fade_ms - second_limit )) ] ||
-    die "the second signal went out $into_fade ms into the fade, too late to tell whether it cut the fade short"
-  [ "$second_ms" -lt "$second_limit" ] ||
-    die "a second signal did not cut the fade short: gone $second_ms ms after it (sent $into_fade ms into the fade)"
-  echo "ok: fade from $before to $level after SIGTERM, a second signal $into_fade ms into it ended it in $second_ms ms, status 143"
+  [ "$second_ms" -lt "$left_ms" ] ||
+    die "a second signal did not cut the fade short: gone $second_ms ms after it, the fade had at least $left_ms ms to go"
+  echo "ok: fade from $before to $level after SIGTERM; stopped $into_fade ms into it, a second signal ended it" \
+    "in $second_ms ms (the fade had at least $left_ms ms to go), status 143"
   ;;
 pace)
+  # Where the user may, this case runs on the system's real-time round-robin
+  # schedule, ahead of all ordinary work, and so does all it starts: the
+  # demo, the X server whose refreshes its presents wait for with vsync, and
+  # the screenshots that time it. Each sleeps most of the time (the demo
+  # between its frames, the screenshots between their bursts), so they take
+  # no more of the processor than they do otherwise.
+  chrt -r -p 1 $$ >/dev/null 2>&1 || raise_priority
   start_xvfb
   export SDL_AUDIODRIVER=dummy
   now_ms() { date +%s%3N; }
+  # How long the demo's threads have waited for a processor so far, in ms:
+  # its main thread, then all of them.
+  waited() {
+    awk '{print int($2 / 1e6)}' "/proc/$demo_pid/schedstat"
+  }
   # The balls part is 1500 frames: 25 s at 60 frames a second, with the
   # display's vsync and without. Timed from the first screenshot that shows
   # a picture to the first that no longer shows the balls (the ball
   # scroller's text scrolls in only later), both polled as fast as
   # screenshots come; the screenshots pause in between, so as not to load
-  # the machine.
-  for sync in 0 1; do
+  # the machine. A screenshot shows the window at some moment between the
+  # start and the end of its taking, which take longer on a busy machine:
+  # the part began after the start of the screenshot before the first that
+  # shows a picture and before the end of that one, and ended likewise.
+  # measure SYNC sets shortest and longest, the part's length in ms within
+  # those bounds, and late, how long the demo's main thread waited for a
+  # processor meanwhile.
+  measure() {
     # Started here rather than by start_demo, whose search for the window
     # looks only every half second: the part begins as the window opens.
-    # Raised above other work where the user may (root, as in CI): the test
-    # times the program's clock, not the machine's load.
-    SDL12COMPAT_SYNC_TO_VBLANK=$sync nice -n -10 "$demo" >"$work/stdout" 2>"$work/stderr" &
+    SDL12COMPAT_SYNC_TO_VBLANK=$1 "$demo" >"$work/stdout" 2>"$work/stderr" &
     demo_pid=$!
-    limit=$(( $(now_ms) + 20000 ))
+    local limit=$(( $(now_ms) + 20000 ))
     wid=
     while [ -z "$wid" ]; do
       [ "$(now_ms)" -lt "$limit" ] || die "no window titled QIRODEMO appeared"
       wid=$(xdotool search --name '^QIRODEMO$' 2>/dev/null | head -n1)
       [ -n "$wid" ] || sleep 0.01
     done
-    began= ended=
+    # [earliest, latest] for the start and the end; shot_began: when the
+    # screenshot before this one began.
+    local began_early= began_late= ended_early= ended_late= shot_began t0 t1 waited_before
+    shot_began=$(now_ms)
     limit=$(( $(now_ms) + 45000 ))
-    while [ -z "$ended" ]; do
-      [ "$(now_ms)" -lt "$limit" ] || die "vsync $sync: the balls part did not end within 45 s"
-      t=$(now_ms)
-      shot "pace-$sync" || continue
-      if [ -z "$began" ]; then
+    while [ -z "$ended_late" ]; do
+      [ "$(now_ms)" -lt "$limit" ] || die "vsync $1: the balls part did not end within 45 s"
+      t0=$(now_ms)
+      shot "pace-$1" || continue
+      t1=$(now_ms)
+      if [ -z "$began_late" ]; then
         # The window is black until the first present.
-        if [ "$("$check" brightness "$shots/pace-$sync.ppm")" -gt 0 ]; then
-          began=$t
+        if [ "$("$check" brightness "$shots/pace-$1.ppm")" -gt 0 ]; then
+          began_early=$shot_began began_late=$t1
+          waited_before=$(waited)
           sleep 20
-          shot "pace-$sync" && "$check" balls "$shots/pace-$sync.ppm" ||
-            die "vsync $sync: the balls part is not showing"
+          shot "pace-$1" && "$check" balls "$shots/pace-$1.ppm" ||
+            die "vsync $1: the balls part is not showing"
           sleep 3
+          t0=$(now_ms)
         fi
-      elif ! "$check" balls "$shots/pace-$sync.ppm" 2>/dev/null; then
-        ended=$t
+      elif ! "$check" balls "$shots/pace-$1.ppm" 2>/dev/null; then
+        ended_early=$shot_began ended_late=$t1
+        late=$(( $(waited) - waited_before ))
       fi
+      shot_began=$t0
     done
     sleep 1
-    shot "pace-$sync-after" && ! "$check" balls "$shots/pace-$sync-after.ppm" 2>/dev/null ||
-      die "vsync $sync: the balls showed again after their part seemed to end"
-    ms=$(( ended - began ))
-    [ "$ms" -ge 24500 ] && [ "$ms" -le 25500 ] ||
-      die "vsync $sync: the balls part lasted $ms ms, not 25 s within 2 %"
+    shot "pace-$1-after" && ! "$check" balls "$shots/pace-$1-after.ppm" 2>/dev/null ||
+      die "vsync $1: the balls showed again after their part seemed to end"
     press Escape
     wait_exit 10
-    [ "$status" -eq 1 ] || die "vsync $sync: exit status $status after Escape, not 1"
-    echo "ok: SDL12COMPAT_SYNC_TO_VBLANK=$sync: the balls part lasted $ms ms"
+    [ "$status" -eq 1 ] || die "vsync $1: exit status $status after Escape, not 1"
+    shortest=$(( ended_early - began_late )) longest=$(( ended_late - began_early ))
+  }
+  # The part must be able to have lasted 25 s within 2 %, the bounds close
+  # enough (1 s) to tell. A demo kept from a processor shows its frames later
+  # than their time (it does not race to catch up), so a part that lasted
+  # longer, by no more than the demo waited for a processor, or bounds too
+  # far apart, are measured again, three times at most.
+  for sync in 0 1; do
+    for attempt in 1 2 3; do
+      measure "$sync"
+      what="the balls part lasted between $shortest and $longest ms (the demo waited $late ms for a processor)"
+      [ "$longest" -ge 24500 ] && [ "$shortest" -le 25500 ] && [ $(( longest - shortest )) -le 1000 ] && break
+      [ "$longest" -ge 24500 ] && [ $(( shortest - 25500 )) -le "$late" ] && [ "$attempt" -lt 3 ] ||
+        die "vsync $sync: $what, not 25 s within 2 %"
+      echo "again: SDL12COMPAT_SYNC_TO_VBLANK=$sync: $what"
+    done
+    echo "ok: SDL12COMPAT_SYNC_TO_VBLANK=$sync: $what"
   done
   ;;
 window)
   # screen, the work area a panel leaves (x, y, width, height; none: no
   # panel), window: the largest whole multiple of 320 x 240 that fits the
-  # work area with room for a title bar, at least 1x.
+  # work area with room for a title bar, at least 1x, placed in the middle
+  # of the work area (placed_in). Panels at the bottom, the top and the side;
+  # the wide ones move the middle far enough that a window centred on the
+  # screen, or in a work area taken to begin at the screen's corner, lies
+  # outside the tolerance.
   table=(
     "1920x1080 none 1280x960"
     "1366x768 none 640x480"
     "1920x1080 0,0,1920,1000 960x720"
     "1366x768 0,28,1366,740 640x480"
+    "1366x768 0,100,1366,668 640x480"
+    "1920x1080 200,0,1720,1080 1280x960"
     "800x600 0,0,800,520 320x240"
   )
   export SDL_AUDIODRIVER=dummy
@@ -246,6 +306,11 @@ window)
     fi
     start_demo
     shown=$(geometry)
+    region=$area
+    [ "$area" = none ] && region=0,0,${size/x/,}
+    # Dies in the subshell only: the demo is ended first.
+    misplaced=$(wait_placed "$region" 2>&1) || true
+    at=$(place)
     press Escape
     wait_exit 10
     [ "$status" -eq 1 ] || die "screen $size: exit status $status after Escape, not 1"
@@ -253,24 +318,26 @@ window)
     kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null
     xvfb_pid=
     [ "$shown" = "$expected" ] || die "screen $size, work area $area: window $shown, not $expected"
-    echo "ok: screen $size, work area $area: window $shown"
+    [ -z "$misplaced" ] || die "screen $size, ${misplaced#FAIL: }"
+    echo "ok: screen $size, work area $area: window $shown at $at"
   done
   ;;
 fullscreen)
   # Under a window manager, as on a desktop: it gives the window the whole
-  # screen when asked to.
-  start_xvfb 1920x1080
-  # Windows mapped before it has finished starting may never be mapped: it
-  # runs its start-up command once it is ready.
-  openbox --sm-disable --startup "touch $work/wm-ready" >/dev/null 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 100); do
-    [ -e "$work/wm-ready" ] && break
-    sleep 0.1
-  done
-  [ -e "$work/wm-ready" ] || die "the window manager did not start"
+  # screen when asked to, and publishes the work area its margins leave (a
+  # panel's room). screen, the panel's height at the top, the window and its
+  # factor, the factor in fullscreen: fullscreen fills the whole screen
+  # whatever the panel takes (3 times on 1366 x 768, where the work area
+  # holds only 2), and back from it the window is again the work area's
+  # (960 x 720 with the panel, where the screen would hold 1280 x 960).
+  table=(
+    "1920x1080 0 1280x960 4 4"
+    "1366x768 60 640x480 2 3"
+    "1920x1080 60 960x720 3 4"
+  )
   export SDL_AUDIODRIVER=dummy
-  start_demo
+  # A key pressed while the demo waits for a processor may go unseen.
+  raise_priority
   # Waits up to 5 s for the window to reach a size.
   wait_size() {
     for _ in $(seq 50); do
@@ -279,31 +346,63 @@ fullscreen)
     done
     return 1
   }
-  wait_size 1280x960 || die "window $(geometry), not 1280x960"
-  sleep 3
-  press F11
-  wait_size 1920x1080 || die "after F11 the window is $(geometry), not the screen's 1920x1080"
-  sleep 1
-  timeout 10 import -window root -depth 8 "ppm:$shots/fullscreen.ppm" 2>/dev/null ||
-    die "no screenshot of the screen"
-  "$check" enlarged "$shots/fullscreen.ppm" 4 "$shots/fullscreen-picture.ppm" ||
-    die "in fullscreen the screen does not show the picture 4 times, centred on black"
-  "$check" balls "$shots/fullscreen-picture.ppm" || die "in fullscreen the balls part is not showing"
-  press F11
-  wait_size 1280x960 || die "after F11 again the window is $(geometry), not 1280x960"
-  sleep 1
-  shot window-again || die "no screenshot of the window"
-  "$check" enlarged "$shots/window-again.ppm" 4 "$shots/window-again-picture.ppm" ||
-    die "back in the window, the picture is not shown 4 times"
-  press alt+Return
-  wait_size 1920x1080 || die "after Alt+Enter the window is $(geometry), not the screen's 1920x1080"
-  sleep 1
-  # Escape in fullscreen: the fade, then status 1.
-  press Escape
-  wait_exit 10
-  [ "$status" -eq 1 ] || die "exit status $status after Escape in fullscreen, not 1"
-  kill "$wm_pid" 2>/dev/null
-  echo "ok: window 1280x960; F11: the screen 1920x1080 with the picture 4 times, centred on black; F11: back; Alt+Enter: fullscreen; Escape: status 1"
+  for row in "${table[@]}"; do
+    read -r size panel window k full_k <<<"$row"
+    start_xvfb "$size"
+    printf '<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">%s</openbox_config>\n' \
+      "<margins><top>$panel</top><bottom>0</bottom><left>0</left><right>0</right></margins>" >"$work/rc.xml"
+    # Windows mapped before it has finished starting may never be mapped: it
+    # runs its start-up command once it is ready.
+    rm -f "$work/wm-ready"
+    openbox --sm-disable --config-file "$work/rc.xml" --startup "touch $work/wm-ready" >/dev/null 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+      [ -e "$work/wm-ready" ] && break
+      sleep 0.1
+    done
+    [ -e "$work/wm-ready" ] || die "the window manager did not start"
+    area=$(xprop -root _NET_WORKAREA | sed -n 's/^_NET_WORKAREA(CARDINAL) = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\).*/\1,\2,\3,\4/p')
+    [ "$area" = "0,$panel,${size%x*},$(( ${size#*x} - panel ))" ] || die "screen $size: the work area is '$area'"
+    start_demo
+    what="screen $size, work area $area"
+    wait_size "$window" || die "$what: window $(geometry), not $window"
+    wait_placed "$area"
+    # The place the window manager settled on.
+    sleep 1
+    at=$(place)
+    press F11
+    wait_size "$size" || die "$what: after F11 the window is $(geometry), not the screen's $size"
+    sleep 1
+    timeout 10 import -window root -depth 8 "ppm:$shots/fullscreen.ppm" 2>/dev/null ||
+      die "no screenshot of the screen"
+    "$check" enlarged "$shots/fullscreen.ppm" "$full_k" "$shots/fullscreen-picture.ppm" ||
+      die "$what: in fullscreen the screen does not show the picture $full_k times, centred on black"
+    "$check" balls "$shots/fullscreen-picture.ppm" || die "$what: in fullscreen the balls part is not showing"
+    press F11
+    wait_size "$window" || die "$what: after F11 again the window is $(geometry), not $window"
+    for _ in $(seq 30); do
+      [ "$(place)" = "$at" ] && break
+      sleep 0.1
+    done
+    [ "$(place)" = "$at" ] || die "$what: after F11 again the window is at $(place), not back at $at"
+    sleep 1
+    shot window-again || die "no screenshot of the window"
+    "$check" enlarged "$shots/window-again.ppm" "$k" "$shots/window-again-picture.ppm" ||
+      die "$what: back in the window, the picture is not shown $k times"
+    press alt+Return
+    wait_size "$size" || die "$what: after Alt+Enter the window is $(geometry), not the screen's $size"
+    sleep 1
+    # Escape in fullscreen: the fade, then status 1.
+    press Escape
+    wait_exit 10
+    [ "$status" -eq 1 ] || die "$what: exit status $status after Escape in fullscreen, not 1"
+    kill "$wm_pid" 2>/dev/null
+    wait "$wm_pid" 2>/dev/null
+    kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+    echo "ok: $what: window $window at $at; F11: the screen $size with the picture $full_k times, centred on black;" \
+      "F11: back to $window at $at, $k times; Alt+Enter: fullscreen; Escape: status 1"
+  done
   ;;
 valgrind)
   start_xvfb

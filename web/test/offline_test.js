@@ -4,7 +4,10 @@
 // the second a copy of SITE changed as a new build would be: its own page
 // title and glue, hence its own hashes and version) and a third path (/s/)
 // that is first one build and then the other. Like many hosts, the origin
-// answers ".../index.html" with a redirect to ".../". In front of web/serve.js
+// answers ".../index.html" with a redirect to ".../"; under a fourth path
+// (/r/, the first build) it redirects the other way, ".../" to
+// ".../index.html", so that the page the service worker keeps ("./") comes
+// to it through a redirect. In front of web/serve.js
 // sits a small proxy that makes these paths, can hand out a stale file, counts
 // what goes over the wire, and is closed for every offline load, so that
 // nothing the cache lacks can still come from the network (Chromium's offline
@@ -17,7 +20,8 @@
 //     looks as it did online (the computed styles of every element); no
 //     Content-Security-Policy violation on any load.
 //   - A visit to .../index.html, redirected to .../ online, plays from the
-//     cache.
+//     cache; so does a visit to /r/, whose page the worker fetched through a
+//     redirect (a page load refuses a redirected response from a worker).
 //   - A stale qirodemo.js (the old build's) during a new build's install: the
 //     install fails, the old copy goes on playing; once the host is right the
 //     next visit installs the new build, whose activation deletes only that
@@ -62,16 +66,24 @@ function secondBuild(from, to) {
 }
 
 // The host: /one/ and /two/ are the builds, /s/ is whichever build `s` names,
-// with the first build's qirodemo.js while `stale` is set; ".../index.html"
-// is redirected to ".../", permanently (301, which the HTTP cache keeps)
-// except under /two/ (302, which it does not). Every answer is logged with its body's bytes as
+// with the first build's qirodemo.js while `stale` is set, /r/ the first;
+// ".../index.html" is redirected to ".../", permanently (301, which the HTTP
+// cache keeps) except under /two/ (302, which it does not), and "/r/" to
+// "/r/index.html" (302). Every answer is logged with its body's bytes as
 // sent, and the bytes on the wire counted per connection.
 async function host(backendPort) {
   const state = { s: "one", stale: false, log: [], sockets: new Set(), port: 0 };
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, "http://host");
     let target = url.pathname;
-    if (target.endsWith("/index.html")) {
+    if (target === "/r/") {
+      state.log.push({ path: url.pathname, status: 302, bytes: 0 });
+      response.writeHead(302, { Location: "/r/index.html" }).end();
+      return;
+    }
+    if (target.startsWith("/r/")) {
+      target = `/one/${target.slice(3)}`;
+    } else if (target.endsWith("/index.html")) {
       const status = target.startsWith("/two/") ? 302 : 301;
       state.log.push({ path: url.pathname, status, bytes: 0 });
       response.writeHead(status, { Location: target.slice(0, -"index.html".length) }).end();
@@ -246,6 +258,11 @@ const cacheNames = (page) => page.evaluate(() => caches.keys());
       await startScreen(page, "the second build");
       online.two = await styles(page);
     });
+    // /r/, whose page comes through a redirect.
+    await page.goto(`${base()}/r/`);
+    await installed(page, `${base()}/r/`, files);
+    await startScreen(page, "the page at /r/");
+
     const names = await cacheNames(page);
     check(names.includes(`qirodemo ${base()}/one/ ${workerVersion(oneWorker)}`) &&
           names.includes(`qirodemo ${base()}/two/ ${workerVersion(twoWorker)}`), `the caches after two visits: ${names.join(", ")}`);
@@ -254,7 +271,7 @@ const cacheNames = (page) => page.evaluate(() => caches.keys());
     const offline = async (scope, title, what, expected, look) => {
       let now;
       const { seen, failed } = await requestsDuring(page, base(), async () => {
-        await page.goto(`${base()}${scope}`);
+        await page.goto(`${base()}${scope}`).catch((error) => check(false, `${what}: ${error.message}`));
         check((await page.title()) === title, `${what}: the page is "${await page.title()}"`);
         await startScreen(page, what);
         now = await styles(page);
@@ -279,11 +296,14 @@ const cacheNames = (page) => page.evaluate(() => caches.keys());
     await offline("/two/", "QIRODEMO 2", "offline, the second build", pageRequests("/two/"), online.two);
     await offline("/one/index.html", "QIRODEMO", "offline, /one/index.html", pageRequests("/one/"), online.one);
     await offline("/two/index.html", "QIRODEMO 2", "offline, /two/index.html", pageRequests("/two/"), online.two);
+    await offline("/r/", "QIRODEMO", "offline, /r/ (its page fetched through a redirect)", pageRequests("/r/"), online.one);
+    await offline("/r/index.html", "QIRODEMO", "offline, /r/index.html", pageRequests("/r/"), online.one);
     noViolations("offline");
     await page.setOfflineMode(false);
     await origin.open();
     console.log(`ok: two builds at two paths of one origin both play offline, with the origin closed, every request of ` +
-                `the first visit answered from the cache (${pageRequests("/one/").length} files), each page as it looked online`);
+                `the first visit answered from the cache (${pageRequests("/one/").length} files), each page as it looked online; ` +
+                `so does a copy whose page the host hands out through a redirect`);
 
     // Online again, a visit to /one/index.html, which the host redirects.
     await page.goto(`${base()}/one/index.html`);

@@ -315,6 +315,48 @@ test("answers conditional requests with 304, HEAD as GET, compresses each file o
     }
   });
 
+  // A rewrite that keeps the file's size, and its time to the second or
+  // altogether (as cp -p, touch -r or an unpacked archive leave it): only the
+  // contents tell the versions apart. [when, the rewrite's time in ms after
+  // the first version's whole second]
+  const sameSize = [
+    ["within the same second", 600],
+    ["with its time kept", 0],
+  ];
+  for (const [when, later] of sameSize) {
+    await t.test(`a file rewritten at the same size ${when} gets a new tag and its new contents`, async () => {
+      const file = path.join(site, "rewritten.txt");
+      const second = Math.floor(Date.now() / 1000) * 1000;
+      fs.writeFileSync(file, "the first version\n");
+      fs.utimesSync(file, second / 1000, second / 1000);
+      const before = await ask(port, "GET", "/rewritten.txt");
+      assert.equal(before.body, "the first version\n");
+      // The change time moves on at the kernel's clock tick, a few ms.
+      await new Promise((resolve) => setTimeout(resolve, 30));
+      const text = "the other version\n";
+      fs.writeFileSync(file, text);
+      fs.utimesSync(file, (second + later) / 1000, (second + later) / 1000);
+      const answer = await ask(port, "GET", "/rewritten.txt", { "If-None-Match": before.headers.etag });
+      assert.equal(answer.status, 200);
+      assert.notEqual(answer.headers.etag, before.headers.etag);
+      assert.equal(answer.body, text);
+    });
+  }
+
+  await t.test("two files of the same size and time get different tags", async () => {
+    const when = new Date(Math.floor(Date.now() / 1000) * 1000);
+    const tags = [];
+    for (const [name, text] of [["one.txt", "first\n"], ["two.txt", "other\n"]]) {
+      fs.writeFileSync(path.join(site, name), text);
+      fs.utimesSync(path.join(site, name), when, when);
+      tags.push((await ask(port, "GET", `/${name}`)).headers.etag);
+    }
+    assert.notEqual(tags[0], tags[1]);
+    const answer = await ask(port, "GET", "/two.txt", { "If-None-Match": tags[0] });
+    assert.equal(answer.status, 200);
+    assert.equal(answer.body, "other\n");
+  });
+
   await t.test("too many open files: 503, and the next request is served", async () => {
     const original = fs.promises.stat;
     fs.promises.stat = async () => {
