@@ -42,14 +42,22 @@ set(web_gfx ${GFX_FILES})
 set(web_snd ${SND_FILES})
 
 # The page's own files, copied beside the program (index.html is written
-# with the service worker, as it names the size of the program).
+# with the service worker, as it names the size of the program). The scripts
+# go out without their comment lines and indentation (strip_script.cmake),
+# which are for readers of the source, not for every first visit.
 set(page_files style.css support.js page.js manifest.webmanifest)
 set(page_outputs)
 foreach(file ${page_files})
+  if(file MATCHES "[.]js$")
+    set(copy ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/web/${file} -DOUT=${QIRO_WEB_SITE}/${file}
+             -P ${PROJECT_SOURCE_DIR}/web/strip_script.cmake)
+  else()
+    set(copy ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/${file}
+             ${QIRO_WEB_SITE}/${file})
+  endif()
   add_custom_command(OUTPUT ${QIRO_WEB_SITE}/${file}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/${file}
-            ${QIRO_WEB_SITE}/${file}
-    DEPENDS ${PROJECT_SOURCE_DIR}/web/${file})
+    COMMAND ${copy}
+    DEPENDS ${PROJECT_SOURCE_DIR}/web/${file} ${PROJECT_SOURCE_DIR}/web/strip_script.cmake)
   list(APPEND page_outputs ${QIRO_WEB_SITE}/${file})
 endforeach()
 # The icons the desktop build installs, drawn the same way, and a screenshot
