@@ -111,6 +111,7 @@ struct FlashAnalysis {
     Fields red_fields;
     Whole whole_luminance;
     Whole whole_red;
+    int64_t frames = 0;             // taken so far
     std::vector<uint8_t> flashing;  // the last FLASH_EXTENDED_SPAN seconds: 4+ transitions
     size_t flashing_at = 0;         // the ring's next place
     int32_t sustained = 0;          // flashing frames in the ring
@@ -275,22 +276,73 @@ int32_t flash_sustained_limit(const FlashAnalysis* analysis)
     return analysis ? analysis->rate * FLASH_EXTENDED_SECONDS : 0;
 }
 
+namespace {
+
+// A pixel's values: its relative luminance, its red value and whether it is
+// a saturated red.
+struct Values {
+    float luminance;
+    float redness;
+    bool saturated;
+};
+
+Values values_of(uint32_t p)
+{
+    const float r = linear[(p >> 16) & 0xff];
+    const float g = linear[(p >> 8) & 0xff];
+    const float b = linear[p & 0xff];
+    const float sum = r + g + b;
+    return Values{0.2126f * r + 0.7152f * g + 0.0722f * b, std::max(0.0f, r - g - b) * 320.0f,
+                  sum > 0 && r >= float(FLASH_RED_SATURATION) * sum};
+}
+
+bool takes(const FlashAnalysis* a, const Image* picture)
+{
+    return a && picture && picture->pixels && picture->width == a->width &&
+           picture->height == a->height;
+}
+
+// Sets a whole picture's track and its pixels at the extreme to values.
+void start_whole(Whole* whole, const std::vector<float>& values)
+{
+    double total = 0;
+    for (float v : values) total += v;
+    whole->track.extreme = float(total / double(values.size()));
+    whole->track.saturated = true;
+    std::copy(values.begin(), values.end(), whole->at_extreme.begin());
+}
+
+}  // namespace
+
+bool flash_start_from(FlashAnalysis* analysis, const Image* picture)
+{
+    FlashAnalysis* a = analysis;
+    if (!takes(a, picture) || a->frames != 0) return false;
+    const size_t n = size_t(a->width) * a->height;
+    for (size_t i = 0; i < n; ++i) {
+        const Values v = values_of(picture->pixels[i]);
+        a->luminance[i].extreme = v.luminance;
+        a->red[i].extreme = v.redness;
+        a->red[i].saturated = v.saturated;
+        a->luminance_value[i] = v.luminance;
+        a->red_value[i] = v.saturated ? v.redness : 0;
+    }
+    start_whole(&a->whole_luminance, a->luminance_value);
+    start_whole(&a->whole_red, a->red_value);
+    return true;
+}
+
 FlashFrame flash_add_frame(FlashAnalysis* analysis, const Image* picture)
 {
     FlashAnalysis* a = analysis;
-    if (!a || !picture || !picture->pixels || picture->width != a->width ||
-        picture->height != a->height)
-        return FlashFrame{};
+    if (!takes(a, picture)) return FlashFrame{};
+    ++a->frames;
     const size_t n = size_t(a->width) * a->height;
     for (size_t i = 0; i < n; ++i) {
-        const uint32_t p = picture->pixels[i];
-        const float r = linear[(p >> 16) & 0xff];
-        const float g = linear[(p >> 8) & 0xff];
-        const float b = linear[p & 0xff];
-        const float luminance = 0.2126f * r + 0.7152f * g + 0.0722f * b;
-        const float redness = std::max(0.0f, r - g - b) * 320.0f;
-        const float sum = r + g + b;
-        const bool saturated = sum > 0 && r >= float(FLASH_RED_SATURATION) * sum;
+        const Values v = values_of(picture->pixels[i]);
+        const float luminance = v.luminance;
+        const float redness = v.redness;
+        const bool saturated = v.saturated;
         Track& l = a->luminance[i];
         const bool general = luminance_turns(l, luminance);
         follow(&l, luminance, false, general);

@@ -79,6 +79,12 @@ FlashAnalysis* flash_new(int32_t width, int32_t height, int32_t field_width, int
                          int32_t rate);
 // Frees the analysis and nulls *owner; a null address or *owner is ignored.
 void flash_destroy(FlashAnalysis** owner);
+// Takes picture as the one shown before the first frame, in place of black
+// (a video whose earlier pictures are unknown): every value starts from it,
+// and nothing is counted for it. Only before the first flash_add_frame;
+// false, changing nothing, otherwise or for a null analysis or picture or a
+// picture of another size.
+bool flash_start_from(FlashAnalysis* analysis, const Image* picture);
 // Takes the next picture (0x00RRGGBB; the top byte is ignored) and gives the
 // counts up to it. A null analysis or picture, or a picture of another size,
 // gives all zeros and changes nothing.

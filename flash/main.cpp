@@ -14,7 +14,7 @@
 //
 // A FILE is decoded by ffmpeg (ffprobe gives its size and frame rate) and
 // analysed whole by the same rules at its own rate and size, the field a
-// third of the picture's width and height.
+// third of the picture's width and height, starting from its first picture.
 //
 // The viewing geometry: the demo fills a typical screen seen from a typical
 // distance (a 15 to 17 inch screen at 22 to 26 inches, or a 24 inch one at
@@ -382,6 +382,9 @@ int analyse_file(const std::string& path)
         for (size_t i = 0; i < pixels; ++i)
             picture->pixels[i] =
                 uint32_t(bytes[3 * i]) << 16 | uint32_t(bytes[3 * i + 1]) << 8 | bytes[3 * i + 2];
+        // What came before the video is unknown: it starts from its first
+        // picture, not from black.
+        if (run.done == 0) flash_start_from(run.analysis, picture);
         record(&run, run.done, flash_add_frame(run.analysis, picture));
         ++run.done;
     }

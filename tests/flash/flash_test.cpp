@@ -263,6 +263,29 @@ TEST(FlashWindow, forgets_what_is_older_than_a_second)
     flash_destroy(&analysis);
 }
 
+// A video's earlier pictures are unknown: started from its first picture, a
+// steady white is no transition, where after black it is one.
+TEST(FlashAnalysis, starts_from_a_given_picture_in_place_of_black)
+{
+    Image* picture = image_new();
+    image_resize(picture, WIDTH, HEIGHT);
+    std::fill(picture->pixels, picture->pixels + WIDTH * HEIGHT, WHITE);
+    for (bool start : {false, true}) {
+        FlashAnalysis* analysis = flash_new(WIDTH, HEIGHT, WIDTH / 3, HEIGHT / 3, RATE);
+        ASSERT_NE(analysis, nullptr);
+        if (start) {
+            EXPECT_TRUE(flash_start_from(analysis, picture));
+        }
+        FlashFrame counts{};
+        for (int i = 0; i < 3; ++i) counts = flash_add_frame(analysis, picture);
+        EXPECT_EQ(counts.general, start ? 0 : 1);
+        EXPECT_EQ(counts.whole_general, start ? 0 : 1);
+        EXPECT_FALSE(flash_start_from(analysis, picture)) << "only before the first frame";
+        flash_destroy(&analysis);
+    }
+    image_destroy(&picture);
+}
+
 TEST(FlashAnalysis, refuses_what_it_cannot_analyse)
 {
     EXPECT_EQ(flash_new(0, HEIGHT, 20, 15, RATE), nullptr);
@@ -277,6 +300,8 @@ TEST(FlashAnalysis, refuses_what_it_cannot_analyse)
     const FlashFrame counts = flash_add_frame(analysis, picture);
     EXPECT_EQ(counts.general_area, 0);
     EXPECT_EQ(flash_add_frame(nullptr, picture).general_area, 0);
+    EXPECT_FALSE(flash_start_from(analysis, picture));
+    EXPECT_FALSE(flash_start_from(nullptr, picture));
     image_destroy(&picture);
     flash_destroy(&analysis);
     EXPECT_EQ(analysis, nullptr);
