@@ -35,9 +35,10 @@ inline constexpr uint8_t EXIT_NEXT_PART = 2;
 
 extern uint8_t ball_switch;  // balls part: sprites frozen and hidden while 0
 // Calm mode (0 off, the default; 1 on): the logo part's colours turn and its
-// logo drifts slowly, and the sound's trace keeps one colour, so that the
-// pictures flash less. It draws the same random numbers as without it, so
-// every later picture of the other parts and the sound stay the same.
+// logo drifts slowly, the sound's trace keeps one colour, and the ball
+// scroller's balls are smaller, so that the pictures flash less. It draws the
+// same random numbers as without it, so the balls part's pictures and the
+// sound stay the same.
 extern uint8_t calm_mode;
 extern uint8_t exit_request;
 extern Screen* screen;
@@ -110,7 +111,7 @@ inline constexpr KeyHelp KEY_HELP[] = {
     {"Space", " ", "next part"},
     {"3, 6, 7", "367", "freeze and hide the bouncing balls"},
     {"u, i, o, p", "uiop", "scroller speed 0, 1, 2, 4 pixels per frame"},
-    {"c", "c", "calm mode on or off: the logo part flashes less"},
+    {"c", "c", "calm mode on or off: the logo part and the ball scroller flash less"},
 };
 // 64 times: darken the frame by 4 and present it. Ends black, unless an
 // ending signal comes after the quit was decided: the fade then stops at once.
@@ -175,6 +176,12 @@ extern int32_t phase_x, frequency_x, amplitude_x;
 extern int32_t phase_y, frequency_y, amplitude_y;
 extern int32_t phase_s, frequency_s, amplitude_s;
 extern int32_t column_step, row_step, strip_width, strip_height;
+// Calm mode's balls: each size index taken times BALL_CALM_SIZE_NUMERATOR /
+// BALL_CALM_SIZE_DENOMINATOR (rounded down), about three quarters of the
+// width. A letter's ends move a column a frame, and with smaller balls less
+// of the picture changes at once.
+inline constexpr int32_t BALL_CALM_SIZE_NUMERATOR = 3;
+inline constexpr int32_t BALL_CALM_SIZE_DENOMINATOR = 4;
 
 void ball_scroller_part();
 void ball_scroller_start();  // scales the 64 ball sizes, makes colour_strip

@@ -9,7 +9,9 @@
 // the first one's logo into the balls: its first FLASH_EXTENDED_SPAN seconds,
 // while the logo is still within the span the extended rule looks back over,
 // are reported as their own part, "logo into balls". --calm plays the demo
-// in its calm mode (as if its key had been pressed before the first frame).
+// in its calm mode (as if its key had been pressed before the first frame)
+// and reports CALM_REPORTED_CYCLES cycles after the first, each second of a
+// part with the most that second reaches in any of them.
 // Reads gfx/ and snd/ from the working folder, like the demo.
 //
 // A FILE is decoded by ffmpeg (ffprobe gives its size and frame rate) and
@@ -53,6 +55,12 @@ namespace {
 
 const char* const USAGE = "usage: flashcheck [--calm] | flashcheck FILE";
 
+// The cycles after the first that --calm reports. Each cycle's ball scroller
+// draws one of the ball pictures at random; the first seven cycles show the
+// ones that flash most in it (the bright yellow-green and white balls, and
+// the saturated red one).
+constexpr int32_t CALM_REPORTED_CYCLES = 6;
+
 // A third of each side, rounded: 107 × 80 for the demo's 320 × 240.
 int32_t field_width(int32_t width)
 {
@@ -87,6 +95,7 @@ struct Run {
     std::vector<Part> parts;                   // in the order of their lines
     std::vector<std::vector<Second>> seconds;  // by part
     uint8_t sound[CAPTURE_VALUES_PER_FRAME * 2]{};
+    std::string note;  // a line after the first, when not empty
 };
 
 // Adds the counts of frame number at to the part it falls in, if any.
@@ -119,7 +128,9 @@ void take_frame(void* context)
     // shows what has been played.
     capture_pull_sound(run->sound);
     const FlashFrame counts = flash_add_frame(run->analysis, frame);
-    record(run, run->done - CAPTURE_CYCLE_FRAMES, counts);
+    // Every reported cycle lands on the same parts and seconds.
+    if (run->done >= CAPTURE_CYCLE_FRAMES)
+        record(run, (run->done - CAPTURE_CYCLE_FRAMES) % CAPTURE_CYCLE_FRAMES, counts);
     if (++run->done >= run->frames) exit_request = EXIT_QUIT;
 }
 
@@ -154,6 +165,7 @@ int report(const Run& run, int32_t width, int32_t height)
     const int32_t field = fw * fh;
     std::printf("Flash analysis of %lld frames at %d a second, %d x %d pixels\n",
                 static_cast<long long>(run.done), int(run.rate), int(width), int(height));
+    if (!run.note.empty()) std::printf("%s\n", run.note.c_str());
     std::printf(
         "10 degree field: %d x %d pixels (a third of the picture: the demo filling a typical "
         "screen at a typical distance); counted: more than %d of its pixels changing at once\n",
@@ -230,7 +242,8 @@ int report(const Run& run, int32_t width, int32_t height)
 int analyse_demo(bool calm)
 {
     Run run;
-    run.frames = 2 * int64_t(CAPTURE_CYCLE_FRAMES);
+    const int32_t cycles = calm ? CALM_REPORTED_CYCLES : 1;
+    run.frames = (1 + int64_t(cycles)) * CAPTURE_CYCLE_FRAMES;
     const int64_t loop = int64_t(FLASH_EXTENDED_SPAN) * FRAMES_PER_SECOND;
     const int32_t loop_seconds = FLASH_EXTENDED_SPAN;
     run.parts = {
@@ -259,6 +272,10 @@ int analyse_demo(bool calm)
     run_part_cycle();
     frame_hook = nullptr;
     frame_hook_context = nullptr;
+    if (cycles > 1)
+        run.note = "Cycles 2 to " + std::to_string(cycles + 1) +
+                   " of the endless demo: each second's counts are the most of that second in any "
+                   "of them";
     const int status = report(run, SCREEN_WIDTH, SCREEN_HEIGHT);
     capture_tear_down();
     flash_destroy(&run.analysis);
