@@ -282,6 +282,9 @@ void for_each_text_ball(Visit visit)
             int32_t x = ((sine(c * frequency_x + phase_x) * amplitude_x) >> 15) + c * column_step;
             int32_t s = ((sine((c + r) * frequency_s + phase_s) * amplitude_s) >> 16) + middle +
                         amplitude_s;
+            // Calm mode: smaller balls, so that less of the picture changes
+            // at once where the letters' ends move on.
+            if (calm_mode) s = s * BALL_CALM_SIZE_NUMERATOR / BALL_CALM_SIZE_DENOMINATOR;
             visit(size_t(s), x, y);
         }
     }

@@ -9,6 +9,7 @@
 #include "image/pnm.hpp"
 
 uint8_t ball_switch = 1;
+uint8_t calm_mode = 0;
 uint8_t exit_request = 0;
 Screen* screen = nullptr;
 Image* frame = nullptr;
@@ -192,6 +193,9 @@ void handle_key(int8_t key)
             break;
         case 'p':
             if (scroller) scroller->speed = 4;
+            break;
+        case 'c':
+            calm_mode = calm_mode ? 0 : 1;
             break;
         default:
             break;

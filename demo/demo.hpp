@@ -34,6 +34,12 @@ inline constexpr uint8_t EXIT_QUIT = 1;
 inline constexpr uint8_t EXIT_NEXT_PART = 2;
 
 extern uint8_t ball_switch;  // balls part: sprites frozen and hidden while 0
+// Calm mode (0 off, the default; 1 on): the logo part's colours turn and its
+// logo drifts slowly, the sound's trace keeps one colour, and the ball
+// scroller's balls are smaller, so that the pictures flash less. It draws the
+// same random numbers as without it, so the balls part's pictures and the
+// sound stay the same.
+extern uint8_t calm_mode;
 extern uint8_t exit_request;
 extern Screen* screen;
 extern Image* frame;        // screen-sized; every part draws into it
@@ -87,7 +93,8 @@ Image* load_ball(const char* path);
 
 // Acts on one key byte (the low byte of an SDL key symbol): Escape, "Q", "q"
 // quit; Space moves to the next part; "3", "6", "7" toggle ball_switch;
-// "u", "i", "o", "p" set the scroller speed to 0, 1, 2, 4. Others are ignored.
+// "u", "i", "o", "p" set the scroller speed to 0, 1, 2, 4; "c" toggles
+// calm_mode. Others are ignored.
 void handle_key(int8_t key);
 
 // The keys as every help text lists them (the README, the installed command's
@@ -104,6 +111,7 @@ inline constexpr KeyHelp KEY_HELP[] = {
     {"Space", " ", "next part"},
     {"3, 6, 7", "367", "freeze and hide the bouncing balls"},
     {"u, i, o, p", "uiop", "scroller speed 0, 1, 2, 4 pixels per frame"},
+    {"c", "c", "calm mode on or off: the logo part and the ball scroller flash less"},
 };
 // 64 times: darken the frame by 4 and present it. Ends black, unless an
 // ending signal comes after the quit was decided: the fade then stops at once.
@@ -168,6 +176,12 @@ extern int32_t phase_x, frequency_x, amplitude_x;
 extern int32_t phase_y, frequency_y, amplitude_y;
 extern int32_t phase_s, frequency_s, amplitude_s;
 extern int32_t column_step, row_step, strip_width, strip_height;
+// Calm mode's balls: each size index taken times BALL_CALM_SIZE_NUMERATOR /
+// BALL_CALM_SIZE_DENOMINATOR (rounded down), about three quarters of the
+// width. A letter's ends move a column a frame, and with smaller balls less
+// of the picture changes at once.
+inline constexpr int32_t BALL_CALM_SIZE_NUMERATOR = 3;
+inline constexpr int32_t BALL_CALM_SIZE_DENOMINATOR = 4;
 
 void ball_scroller_part();
 void ball_scroller_start();  // scales the 64 ball sizes, makes colour_strip
@@ -177,6 +191,15 @@ void draw_text_balls();
 
 // ---- Logo part ----------------------------------------------------------------
 extern int32_t logo_colour_index;
+// Calm mode's logo: the wheel's colour turning LOGO_CALM_FRAMES_PER_COLOUR
+// times slower (logo_calm_turn counts its frames, 0 to 24 times that, and
+// carries over like the colour index), the logo's place moving one pixel a
+// frame towards the place drawn at random (logo_calm_x, logo_calm_y), and
+// the trace in LOGO_CALM_TRACE_COLOUR.
+inline constexpr int32_t LOGO_CALM_FRAMES_PER_COLOUR = 8;
+inline constexpr uint32_t LOGO_CALM_TRACE_COLOUR = 0xC0C0C0;
+extern int32_t logo_calm_turn;
+extern int32_t logo_calm_x, logo_calm_y;
 
 void logo_part();
 void logo_start();  // nothing to prepare: the logo is recoloured as it is blended

@@ -6,6 +6,9 @@
 #include "image/blit.hpp"
 
 int32_t logo_colour_index = 0;
+int32_t logo_calm_turn = 0;
+// The middle of the places the logo jitters over.
+int32_t logo_calm_x = 7, logo_calm_y = 11;
 
 void draw_scope(const Sample* sample)
 {
@@ -15,7 +18,8 @@ void draw_scope(const Sample* sample)
         image_put_pixel(frame, w >> 1, h, 0x00FF00);
         return;
     }
-    const uint32_t colour = (uint32_t(rand()) & 0xFFFFFF) | 0x808080;
+    const uint32_t drawn = (uint32_t(rand()) & 0xFFFFFF) | 0x808080;
+    const uint32_t colour = calm_mode ? LOGO_CALM_TRACE_COLOUR : drawn;
     const int64_t count = sample->count;
     if (count <= 0) return;
     const int32_t* values = sample->values;
@@ -106,10 +110,19 @@ void logo_start()
 
 void logo_draw()
 {
-    const uint32_t colour = LOGO_COLOURS[size_t(logo_colour_index)];
+    uint32_t colour = LOGO_COLOURS[size_t(logo_colour_index)];
     logo_colour_index = (logo_colour_index + 1) % LOGO_COLOUR_COUNT;
     int32_t y = (rand() % 15) + 4;
     int32_t x = rand() % 15;
+    if (calm_mode) {
+        // The same random numbers drawn, used gently.
+        colour = LOGO_COLOURS[size_t(logo_calm_turn / LOGO_CALM_FRAMES_PER_COLOUR)];
+        logo_calm_turn = (logo_calm_turn + 1) % (LOGO_COLOUR_COUNT * LOGO_CALM_FRAMES_PER_COLOUR);
+        logo_calm_x += (x > logo_calm_x) - (x < logo_calm_x);
+        logo_calm_y += (y > logo_calm_y) - (y < logo_calm_y);
+        x = logo_calm_x;
+        y = logo_calm_y;
+    }
     blend_logo_and_darken(colour, x, y, 8);
 }
 

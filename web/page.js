@@ -173,7 +173,7 @@
   // The keys the demo uses, with the key codes SDL's layer reads (the codes
   // of the keys themselves). Only these reach the program: SDL's layer would
   // cancel every key it sees.
-  const KEY_CODES = { " ": 32, Escape: 27, q: 81, "3": 51, "6": 54, "7": 55, u: 85, i: 73, o: 79, p: 80 };
+  const KEY_CODES = { " ": 32, Escape: 27, q: 81, "3": 51, "6": 54, "7": 55, u: 85, i: 73, o: 79, p: 80, c: 67 };
   // SDL's key listeners, registered on this stand-in instead of the document.
   const sdl = {};
   const keyTarget = {

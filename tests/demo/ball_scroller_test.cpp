@@ -84,6 +84,8 @@ TEST(BallScrollerPart, text_balls_are_the_balls_blitted_one_by_one_also_at_the_f
                     ((sine_at(c * frequency_x + phase_x) * amplitude_x) >> 15) + c * column_step;
                 int32_t s = ((sine_at((c + r) * frequency_s + phase_s) * amplitude_s) >> 16) + 2 +
                             amplitude_s;
+                // Calm mode: three quarters of the size index.
+                if (calm_mode) s = s * 3 / 4;
                 const Image* ball = ball_sizes[size_t(s)];
                 image_blit(ball, frame, 0, 0, x, y, ball->width, ball->height);
             }
@@ -94,10 +96,12 @@ TEST(BallScrollerPart, text_balls_are_the_balls_blitted_one_by_one_also_at_the_f
     struct Case {
         const char* name;
         int32_t amplitude_x, amplitude_y, column_step, row_step;
+        uint8_t calm;
     } cases[] = {
-        {"as in the demo", 8, 8, 12, 23},     {"above the top", 8, 40000, 12, 23},
-        {"below the bottom", 8, 8, 12, 40},   {"wide swings", 30000, 8, 12, 23},
-        {"columns leftwards", 8, 8, -11, 23}, {"all in one place", 0, 0, 0, 0},
+        {"as in the demo", 8, 8, 12, 23, 0},     {"above the top", 8, 40000, 12, 23, 0},
+        {"below the bottom", 8, 8, 12, 40, 0},   {"wide swings", 30000, 8, 12, 23, 0},
+        {"columns leftwards", 8, 8, -11, 23, 0}, {"all in one place", 0, 0, 0, 0, 0},
+        {"calm mode", 8, 8, 12, 23, 1},          {"calm, at the edges", 30000, 40000, 12, 23, 1},
     };
     run_frames(ball_scroller_part, 130, [&](int n) {
         if (n == 0) key_down('p');
@@ -110,8 +114,8 @@ TEST(BallScrollerPart, text_balls_are_the_balls_blitted_one_by_one_also_at_the_f
         Image* expected = image_duplicate(frame);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            std::tie(amplitude_x, amplitude_y, column_step, row_step) =
-                std::make_tuple(c.amplitude_x, c.amplitude_y, c.column_step, c.row_step);
+            std::tie(amplitude_x, amplitude_y, column_step, row_step, calm_mode) =
+                std::make_tuple(c.amplitude_x, c.amplitude_y, c.column_step, c.row_step, c.calm);
             for (int32_t i = 0; i < frame->width * frame->height; ++i)
                 frame->pixels[i] = uint32_t(i) * 2654435761u;
             image_copy(frame, expected);
@@ -122,6 +126,7 @@ TEST(BallScrollerPart, text_balls_are_the_balls_blitted_one_by_one_also_at_the_f
             EXPECT_EQ(image_equal(frame, expected), 1);
         }
         std::tie(amplitude_x, amplitude_y, column_step, row_step) = saved;
+        calm_mode = 0;
         image_destroy(&expected);
     });
 }

@@ -63,6 +63,7 @@ struct KeyEffect {
     uint8_t exit_request;
     uint8_t ball_switch;
     int32_t speed;
+    uint8_t calm_mode;
     bool operator==(const KeyEffect&) const = default;
 };
 
@@ -74,17 +75,19 @@ KeyEffect press(char key)
     probe.speed = 3;
     Scroller* own = scroller;
     scroller = &probe;
+    calm_mode = 0;
     handle_key(int8_t(key));
-    const KeyEffect effect{exit_request, ball_switch, probe.speed};
+    const KeyEffect effect{exit_request, ball_switch, probe.speed, calm_mode};
     scroller = own;
     exit_request = 0;
     ball_switch = 1;
+    calm_mode = 0;
     return effect;
 }
 
 TEST(KeyTable, handle_key_acts_on_exactly_the_listed_keys)
 {
-    const KeyEffect nothing{0, 1, 3};
+    const KeyEffect nothing{0, 1, 3, 0};
     std::string listed;
     for (const KeyHelp& key : KEY_HELP) listed += key.bytes;
     for (int c = 1; c < 128; ++c) {

@@ -43,6 +43,65 @@ TEST(LogoPart, logo_shows_in_the_colour_of_its_frame)
     });
 }
 
+// Calm mode: "c" pressed through the frame tail turns it on from the next
+// frame and again off. The part draws the same random numbers either way, so
+// the sound and every later part stay as they are; the wheel's colour steps
+// once every LOGO_CALM_FRAMES_PER_COLOUR frames, the logo moves at most a
+// pixel a frame, and the trace keeps one colour.
+TEST(LogoPart, calm_mode_on_key_c_draws_the_same_random_numbers_gently)
+{
+    calm_mode = 0;
+    std::srand(5);
+    run_frames(logo_part, 40);
+    const int after_plain = std::rand();
+    const int32_t colour_index = logo_colour_index;
+
+    drain_events();
+    std::srand(5);
+    logo_calm_turn = 0;
+    int32_t last_x = -1, last_y = -1;
+    run_frames(logo_part, 40, [&](int n) {
+        if (n == 0) {
+            EXPECT_EQ(calm_mode, 0);
+            key_down('c');  // read by this frame's poll: calm from frame 1 on
+            return;
+        }
+        if (n == 1) key_up('c');
+        EXPECT_EQ(calm_mode, 1);
+        EXPECT_EQ(logo_calm_turn, n % (LOGO_CALM_FRAMES_PER_COLOUR * LOGO_COLOUR_COUNT));
+        if (last_x >= 0) {
+            EXPECT_LE(std::abs(logo_calm_x - last_x), 1);
+            EXPECT_LE(std::abs(logo_calm_y - last_y), 1);
+        }
+        last_x = logo_calm_x;
+        last_y = logo_calm_y;
+    });
+    EXPECT_EQ(std::rand(), after_plain) << "calm mode draws the same random numbers";
+    EXPECT_EQ(logo_colour_index, (colour_index + 40) % LOGO_COLOUR_COUNT)
+        << "the wheel goes on as without calm mode, for when it is turned off";
+
+    // The trace in one colour, whatever the random colour drawn.
+    Sample* sound = sample_new();
+    sample_set_length(sound, 1000);
+    for (int32_t i = 0; i < 1000; ++i) sample_set(sound, (i * 37 % 301 - 150) * 16, i);
+    for (unsigned seed : {1u, 2u, 3u}) {
+        image_clear(frame);
+        std::srand(seed);
+        draw_scope(sound);
+        int points = 0;
+        for (int32_t i = 0; i < frame->width * frame->height; ++i) {
+            if (!frame->pixels[i]) continue;
+            ASSERT_EQ(frame->pixels[i], LOGO_CALM_TRACE_COLOUR);
+            ++points;
+        }
+        EXPECT_GT(points, 200);
+    }
+    sample_destroy(&sound);
+
+    handle_key('c');
+    EXPECT_EQ(calm_mode, 0) << "c again turns it off";
+}
+
 TEST(LogoPart, trails_fade_to_black_within_32_frames)
 {
     for (int32_t i = 0; i < frame->width * frame->height; ++i) frame->pixels[i] = 0xFFFFFF;
