@@ -505,10 +505,6 @@
     });
   }
 
-  // The demo's calm mode key, pressed for the viewer who chose it.
-  const CALM_KEY = "c";
-  const CALM_KEY_CODE = 67;
-
   function run() {
     checkSound();
     // Runs until the first present, then in steps, one per animation frame.
@@ -518,8 +514,9 @@
         lastError = lastError || String(error);
         ended(-1);
       });
-    // The program has its keys by now (SDL's layer listens from its start).
-    if (calmMode.checked && state === "running") holdKey(CALM_KEY, CALM_KEY_CODE)();
+    // The program has its keys by now (SDL's layer listens from its start):
+    // the calm mode's key, pressed for the viewer who chose it.
+    if (calmMode.checked && state === "running") holdKey("c")();
   }
 
   window.Module = {
