@@ -34,14 +34,6 @@ stop_all() {
 trap stop_all EXIT
 tick=$(getconf CLK_TCK)
 
-# ticks PID: user and system time of the process so far, in clock ticks.
-ticks() {
-  local stat
-  stat=$(cat "/proc/$1/stat") || return 1
-  stat=${stat##*) }
-  read -r -a fields <<<"$stat"
-  echo $(( fields[11] + fields[12] ))
-}
 # frames FILE: the count present_count keeps there.
 frames() { od -An -tu8 "$1" | tr -d ' '; }
 # window_of NAME: the id of the window titled NAME, waited for.

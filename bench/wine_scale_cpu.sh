@@ -31,13 +31,6 @@ stop_all() {
 trap stop_all EXIT
 tick=$(getconf CLK_TCK)
 
-ticks() {
-  local stat
-  stat=$(cat "/proc/$1/stat") || return 1
-  stat=${stat##*) }
-  read -r -a fields <<<"$stat"
-  echo $(( fields[11] + fields[12] ))
-}
 
 mkdir -p "$work/run"
 (cd "$work/run" && cmake -E tar xf "$zip") || die "cannot unpack $zip"

@@ -380,6 +380,17 @@ int32_t flash_most_transitions(const FlashFrame& counts)
     return std::max({counts.general, counts.red, counts.whole_general, counts.whole_red});
 }
 
+FlashFrame flash_frame_most(const FlashFrame& a, const FlashFrame& b)
+{
+    return {std::max(a.general, b.general),
+            std::max(a.red, b.red),
+            std::max(a.general_area, b.general_area),
+            std::max(a.red_area, b.red_area),
+            std::max(a.whole_general, b.whole_general),
+            std::max(a.whole_red, b.whole_red),
+            std::max(a.sustained, b.sustained)};
+}
+
 bool flash_frame_within_limit(const FlashFrame& counts)
 {
     return flash_most_transitions(counts) <= FLASH_TRANSITION_LIMIT;

@@ -96,6 +96,8 @@ int32_t flash_area_limit(const FlashAnalysis* analysis);
 int32_t flash_sustained_limit(const FlashAnalysis* analysis);
 // The most transitions of the four kinds in a frame's counts.
 int32_t flash_most_transitions(const FlashFrame& counts);
+// Each count the larger of a's and b's: the worst of several frames, kind by kind.
+FlashFrame flash_frame_most(const FlashFrame& a, const FlashFrame& b);
 // True when no kind has more than FLASH_TRANSITION_LIMIT transitions.
 bool flash_frame_within_limit(const FlashFrame& counts);
 // True when the frame's flashing has been sustained too long (extended

@@ -108,13 +108,7 @@ void record(Run* run, int64_t at, const FlashFrame& counts)
         const size_t second = size_t((at - part.first) / run->rate);
         if (seconds.size() <= second) seconds.resize(second + 1);
         Second& s = seconds[second];
-        s.most.general = std::max(s.most.general, counts.general);
-        s.most.red = std::max(s.most.red, counts.red);
-        s.most.general_area = std::max(s.most.general_area, counts.general_area);
-        s.most.red_area = std::max(s.most.red_area, counts.red_area);
-        s.most.whole_general = std::max(s.most.whole_general, counts.whole_general);
-        s.most.whole_red = std::max(s.most.whole_red, counts.whole_red);
-        s.most.sustained = std::max(s.most.sustained, counts.sustained);
+        s.most = flash_frame_most(s.most, counts);
         s.extended = s.extended || flash_frame_extended(run->analysis, counts);
     }
 }
@@ -196,13 +190,7 @@ int report(const Run& run, int32_t width, int32_t height)
             if (!within) over.push_back(number);
             if (seconds[s].extended) extended.push_back(number);
             if (within && !seconds[s].extended && warning) warned.push_back(number);
-            most.general = std::max(most.general, m.general);
-            most.red = std::max(most.red, m.red);
-            most.general_area = std::max(most.general_area, m.general_area);
-            most.red_area = std::max(most.red_area, m.red_area);
-            most.whole_general = std::max(most.whole_general, m.whole_general);
-            most.whole_red = std::max(most.whole_red, m.whole_red);
-            most.sustained = std::max(most.sustained, m.sustained);
+            most = flash_frame_most(most, m);
             const char* verdict = !within || seconds[s].extended ? "FAIL"
                                   : warning                      ? "warning"
                                                                  : "pass";

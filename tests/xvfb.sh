@@ -2,7 +2,7 @@
 # a scratch folder $work, removed at exit together with the display and the
 # program ($xvfb_pid, $demo_pid), die, start_xvfb, and what the scripts do
 # with the program's window ($wid): geometry, press, wait_exit and
-# show_parts.
+# show_parts; and ticks, a process's processor time.
 #
 # Sourcing it takes over two things of the sourcing script: its EXIT trap
 # (set here to cleanup; a script that needs its own must call cleanup from
@@ -19,6 +19,16 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# ticks PID: user and system time of the process so far, in clock ticks
+# (the benchmarks' measure of a program's processor time).
+ticks() {
+  local stat
+  stat=$(cat "/proc/$1/stat") || return 1
+  stat=${stat##*) }
+  read -r -a fields <<<"$stat"
+  echo $(( fields[11] + fields[12] ))
+}
 
 die() { echo "FAIL: $*" >&2; exit 1; }
 

@@ -68,13 +68,7 @@ Most analyse(const Painter& paint, int32_t frames = 2 * RATE)
         for (int32_t y = 0; y < HEIGHT; ++y)
             for (int32_t x = 0; x < WIDTH; ++x) picture->pixels[y * WIDTH + x] = paint(t, x, y);
         const FlashFrame counts = flash_add_frame(analysis, picture);
-        m.general = std::max(m.general, counts.general);
-        m.red = std::max(m.red, counts.red);
-        m.general_area = std::max(m.general_area, counts.general_area);
-        m.red_area = std::max(m.red_area, counts.red_area);
-        m.whole_general = std::max(m.whole_general, counts.whole_general);
-        m.whole_red = std::max(m.whole_red, counts.whole_red);
-        m.sustained = std::max(m.sustained, counts.sustained);
+        m = flash_frame_most(m, counts);
         most.extended = most.extended || flash_frame_extended(analysis, counts);
     }
     image_destroy(&picture);
