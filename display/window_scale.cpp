@@ -1,5 +1,7 @@
 #include "display/window_scale.hpp"
 
+#include "display/screen.hpp"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -15,10 +17,6 @@ constexpr Uint32 RMASK = 0x00FF0000;
 constexpr Uint32 GMASK = 0x0000FF00;
 constexpr Uint32 BMASK = 0x000000FF;
 
-// SDL 1.2 keeps a surface's row length in 16 bits: a 32-bit row stays below
-// 65536 bytes.
-constexpr int32_t MAX_SIDE = 16383;
-
 }  // namespace
 
 int32_t window_scale_factor(int32_t width, int32_t height, int32_t room_width, int32_t room_height)
@@ -26,8 +24,8 @@ int32_t window_scale_factor(int32_t width, int32_t height, int32_t room_width, i
     if (width <= 0 || height <= 0) {
         return 1;
     }
-    const int32_t k =
-        std::min({room_width / width, room_height / height, MAX_SIDE / width, MAX_SIDE / height});
+    const int32_t k = std::min({room_width / width, room_height / height, SCREEN_MAX_SIDE / width,
+                                SCREEN_MAX_SIDE / height});
     return k > 1 ? k : 1;
 }
 
